@@ -64,7 +64,8 @@ sub folder {
 
 sub write_include {
     my ($name, $body) = @_;
-    open(my $file, '>:encoding(UTF-8)', "$out/$name") or die "$out/$name: $!\n";
+    # The names are the file system's bytes, UTF-8 already: written as they are.
+    open(my $file, '>:raw', "$out/$name") or die "$out/$name: $!\n";
     print $file qq(<?xml version="1.0" encoding="utf-8"?>\n<Include>\n$body</Include>\n);
     close($file) or die "$out/$name: $!\n";
 }

@@ -101,14 +101,21 @@ strovex_windows_msi_tests() (
     echo "Windows package: version $lower, then $version over it"
     msiexec install-old /i "$(wine_path "$old_msi")"
     [ "$status" -eq 0 ] || fail "installing version $lower ended with status $status"
-    # Taking the older version's folder out of the PATH, Wine leaves an empty
-    # entry, and Wine's cmd searches no further than one: the PATH is tried
-    # while it is as Windows leaves it, before the upgrade (the same programs).
     echo "Windows package: strovex-cli.exe --version from the PATH, in a new console"
     [ "$(user_path)" = "$long_path;$installed_win\\" ] || fail "PATH after installing version $lower: $(user_path)"
+    # Wine reads at most 1,024 characters of a variable from the registry
+    # (Windows: 32,767), and searches no further than an empty entry (which its
+    # installer leaves where it takes one out): the 2,000-character PATH is
+    # proven in the registry above; the console is tried with the user's own
+    # entries cut to one and the installer's entry as it wrote it.
+    local installer_entry=${installed_win}\\
+    timeout 60 wine reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "%USERPROFILE%\\bin;$installer_entry" /f >/dev/null 2>&1
+    timeout 120 wineserver -w
     local expected_version got_version
     expected_version=$("$linux_cli" --version)
-    got_version=$(cd "$WIN_APP_BUILD" && timeout 120 wine cmd /c 'strovex-cli.exe --version' 2>&1 | tr -d '\r')
+    # From a folder without a strovex-cli.exe of its own: the current folder is searched first.
+    got_version=$(cd "$log_dir" && timeout 120 wine cmd /c 'strovex-cli.exe --version' 2>&1 | tr -d '\r')
+    timeout 60 wine reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$long_path;$installer_entry" /f >/dev/null 2>&1
     [ "$got_version" = "$expected_version" ] || fail "strovex-cli.exe --version from the PATH said: $got_version"
 
     msiexec install /i "$(wine_path "$msi")"
@@ -168,12 +175,16 @@ strovex_windows_msi_tests() (
     cp -r "$STROVEX_ROOT/samples" "$linux_dir/samples"
     (cd "$linux_dir" && "$linux_cli" info --json samples/shipping_sscc.lbl) 2>&1 \
         | sed "s#$linux_dir#<here>#g" >"$log_dir/info-linux.txt"
-    # Paths below the installed folder mapped as the Linux ones are; CR LF ends lines on Windows.
+    # Paths below the installed folder mapped as the Linux ones are, in either
+    # spelling; CR LF ends lines on Windows.
     (cd "$installed" && timeout 120 wine strovex-cli.exe info --json 'samples\shipping_sscc.lbl') 2>&1 \
         | ROOT="$installed_win" perl -pe '
-            BEGIN { $root = join(qr{(?:\x5c\x5c|\x5c)}, map { quotemeta } split(/\x5c/, $ENV{ROOT})); }
+            BEGIN {
+                $sep = qr{(?:\x5c\x5c|\x5c|/)};
+                $root = join($sep, map { quotemeta } split(/\x5c/, $ENV{ROOT}));
+            }
             s/\r$//;
-            s{$root((?:(?:\x5c\x5c|\x5c)[^\x5c"\r\n]+)*)}{ "<here>" . ($1 =~ s#\x5c\x5c|\x5c#/#gr) }gie;
+            s{$root((?:$sep[^\x5c/"\r\n]+)*)}{ "<here>" . ($1 =~ s#$sep#/#gr) }gie;
         ' >"$log_dir/info-windows.txt"
     diff "$log_dir/info-linux.txt" "$log_dir/info-windows.txt" >&2 \
         || fail "strovex-cli.exe info on an installed sample differs from the Linux build"
@@ -186,7 +197,17 @@ strovex_windows_msi_tests() (
     sleep 1
     (cd "$installed" && DISPLAY=$display timeout 120 wine strovex.exe 'samples\shipping_sscc.lbl' >/dev/null 2>&1) &
     app_pid=$!
-    sleep "${STROVEX_SCREENSHOT_DELAY:-10}"
+    # Started on a busy machine, the window may take long to come: the screen
+    # is taken again until it shows more than an empty root.
+    local waited=0
+    until DISPLAY=$display import -window root -trim +repage "$shot" 2>/dev/null \
+        && [ "$(identify -format '%w' "$shot")" -gt 400 ]; do
+        [ "$waited" -lt "${STROVEX_SCREENSHOT_WAIT:-90}" ] || break
+        sleep 3
+        waited=$((waited + 3))
+    done
+    # Taken again a moment later: what the window first shows may not be painted yet.
+    sleep 3
     if DISPLAY=$display import -window root -trim +repage "$shot" && [ "$(identify -format '%w' "$shot")" -gt 400 ]; then
         echo "Windows package: screenshot saved to $shot"
     else
