@@ -2,7 +2,7 @@
 
 #include "inspect/label_view.h"
 #include "support/temp_dir.h"
-#include "browse/widget_helpers.h"
+#include "support/widget_helpers.h"
 
 #include <QAction>
 #include <QFile>
