@@ -188,6 +188,9 @@ strovex_windows_msi_tests() (
         ' >"$log_dir/info-windows.txt"
     diff "$log_dir/info-linux.txt" "$log_dir/info-windows.txt" >&2 \
         || fail "strovex-cli.exe info on an installed sample differs from the Linux build"
+    # The copies are the test's own: the uninstall below answers for the user's keys alone.
+    timeout 60 wine reg delete 'HKLM\Software\Classes\Quillmark6.Application' /f >/dev/null 2>&1
+    timeout 60 wine reg delete "HKLM\\Software\\Classes\\CLSID\\$ours" /f >/dev/null 2>&1
 
     echo "Windows package: strovex.exe from the installed folder, under Xvfb"
     local shot="$WIN_APP_BUILD/strovex-msi-screenshot.png" display xvfb_pid app_pid
