@@ -397,22 +397,10 @@ void TfrmMain::OpenLabelFile(const QString &path)
             window->updateActions();
         }
     } refresh{this, view, index, before < 0};
-    bool loaded = false;
-    {
-        BusyCursor busy;
-        view->PrepareGrids();
-        // Shown only while a long load works.
-        connect(view, &TLabelInfo::loadStatusChanged, this, &TfrmMain::showLoadStatus);
-        const struct HideStatus {
-            QLabel *const &status;
-            ~HideStatus()
-            {
-                if (status)
-                    status->hide();
-            }
-        } hideStatus{loadStatus_};
-        loaded = view->LoadLabel(session_.app(), path);
-    }
+    view->PrepareGrids();
+    // Shown only while a long load works.
+    connect(view, &TLabelInfo::loadStatusChanged, this, &TfrmMain::showLoadStatus);
+    const bool loaded = loadInto(*view, path);
     refresh.done = true;
     if (loaded) {
         PageControl1_->setCurrentIndex(index);
@@ -491,6 +479,20 @@ void TfrmMain::dropEvent(QDropEvent *event)
     runGuarded(this, [&] { handleDroppedFiles(paths); });
 }
 
+bool TfrmMain::loadInto(TLabelInfo &view, const QString &path)
+{
+    BusyCursor busy;
+    const struct HideStatus {
+        QLabel *const &status;
+        ~HideStatus()
+        {
+            if (status)
+                status->hide();
+        }
+    } hideStatus{loadStatus_};
+    return view.LoadLabel(session_.app(), path);
+}
+
 void TfrmMain::reloadPage(int index)
 {
     TLabelInfo *view = viewAt(index);
@@ -501,20 +503,7 @@ void TfrmMain::reloadPage(int index)
     // The designer is asked for the label anew: the handles held would show
     // the label as it was opened.
     view->ReleaseLabel();
-    bool loaded = false;
-    {
-        BusyCursor busy;
-        const struct HideStatus {
-            QLabel *const &status;
-            ~HideStatus()
-            {
-                if (status)
-                    status->hide();
-            }
-        } hideStatus{loadStatus_};
-        loaded = view->LoadLabel(session_.app(), path);
-    }
-    if (!loaded) {
+    if (!loadInto(*view, path)) {
         closePage(PageControl1_->indexOf(view));
         return;
     }

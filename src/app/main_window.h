@@ -77,6 +77,8 @@ private:
     void fitFrame();
     void closePage(int index);
     void showLoadStatus(const QString &step);
+    // LoadLabel under the busy cursor, the load status hidden again after it.
+    bool loadInto(TLabelInfo &view, const QString &path);
     void actFileCloseExecute();
     void actFileCloseAllExecute();
     void FileOpen1Execute();

@@ -1,6 +1,7 @@
 #include "app/search_label.h"
 
 #include <QHash>
+#include <QStringList>
 
 namespace strovex {
 namespace {
@@ -23,6 +24,20 @@ public:
 private:
     QHash<QString, int> seen_;
 };
+
+// Adds the match rows `matches` gives for each of a grid's rows, under the
+// grid's group row, each leading to the row it was found in.
+template<class Row, class Matches>
+void searchGrid(SearchTreeRow &root, const std::vector<const Row *> &rows, SearchTarget::Grid grid, const QString &title,
+                Matches matches)
+{
+    NameCounter names;
+    for (const Row *row : rows) {
+        const SearchTarget target{grid, row->Name, names.next(row->Name)};
+        for (const QString &line : matches(*row))
+            groupRow(root, title, grid).children.push_back({line, {}, target});
+    }
+}
 
 template<class Row>
 int targetRow(const SearchTarget &target, const std::vector<const Row *> &rows)
@@ -48,25 +63,20 @@ SearchTreeRow SearchLabel(const QString &fileName, const std::vector<const TObje
 {
     using Grid = SearchTarget::Grid;
     SearchTreeRow root{fileName, {}, {}};
-    NameCounter objectNames;
-    for (const TObjectRow *each : objects) {
-        const TObjectRow &row = *each;
-        const SearchTarget target{Grid::Objects, row.Name, objectNames.next(row.Name)};
+    searchGrid(root, objects, Grid::Objects, QStringLiteral("Objects"), [&text](const TObjectRow &row) {
+        QStringList lines;
         if (row.Name == text)
-            groupRow(root, QStringLiteral("Objects"), Grid::Objects)
-                .children.push_back({QStringLiteral("Name: ") + row.Name, {}, target});
-    }
-    NameCounter variableNames;
-    for (const TVariableRow *each : variables) {
-        const TVariableRow &row = *each;
-        const SearchTarget target{Grid::Variables, row.Name, variableNames.next(row.Name)};
+            lines << QStringLiteral("Name: ") + row.Name;
+        return lines;
+    });
+    searchGrid(root, variables, Grid::Variables, QStringLiteral("Variables"), [&text](const TVariableRow &row) {
+        QStringList lines;
         if (row.Name == text)
-            groupRow(root, QStringLiteral("Variables"), Grid::Variables)
-                .children.push_back({QStringLiteral("Name: ") + row.Name, {}, target});
+            lines << QStringLiteral("Name: ") + row.Name;
         if (row.DefaultValue == text)
-            groupRow(root, QStringLiteral("Variables"), Grid::Variables)
-                .children.push_back({QStringLiteral("Default value: ") + row.DefaultValue, {}, target});
-    }
+            lines << QStringLiteral("Default value: ") + row.DefaultValue;
+        return lines;
+    });
     return root;
 }
 
