@@ -9,6 +9,7 @@
 #include "inspect/label_view.h"
 #include "journal/run_journal.h"
 #include "output/generator_actions.h"
+#include "output/label_handles.h"
 #include "platform/paths.h"
 #include "platform/platform_info.h"
 #include "tools/get_scripts_dialog.h"
@@ -49,19 +50,19 @@ enum SearchResultRole {
 };
 
 // The paths the pages were opened with, in page order.
-QStringList pagePathsOf(const QTabWidget &pages)
+QStringList openLabelFiles(const QTabWidget &pages)
 {
-    QStringList paths;
+    QStringList files;
     for (int i = 0; i < pages.count(); ++i)
-        paths << pages.tabToolTip(i);
-    return paths;
+        files << pages.tabToolTip(i);
+    return files;
 }
 
 // The generators read the active page; every open page's label is one they must not write over.
 LabelHandles handlesOf(const TLabelInfo &view, const QTabWidget &pages)
 {
     LabelHandles handles = view.handles();
-    handles.labelFiles = QStringList{view.FFileName()} + pagePathsOf(pages);
+    handles.labelFiles = QStringList{view.FFileName()} + openLabelFiles(pages);
     return handles;
 }
 
@@ -371,6 +372,8 @@ void TfrmMain::OpenLabelFile(const QString &path)
         return;
     }
     auto *view = new TLabelInfo;
+    view->variablesPage()->setOutputCheck(
+        [pages = PageControl1_](const QString &output) { refuseLabelAsOutput(openLabelFiles(*pages), output); });
     // Adding a tab would make the first one current; keep the active page until the load succeeds.
     const QSignalBlocker block(PageControl1_);
     const int before = PageControl1_->currentIndex();
@@ -405,7 +408,7 @@ void TfrmMain::OpenLabelFile(const QString &path)
     if (loaded) {
         PageControl1_->setCurrentIndex(index);
         watcher_->loaded(path);
-        view->setOpenLabelFiles([this] { return pagePathsOf(*PageControl1_); });
+        view->setOpenLabelFiles([this] { return openLabelFiles(*PageControl1_); });
         connect(view, &TLabelInfo::reloadRequested, this, [this, view] {
             runGuarded(this, [this, view] { reloadPage(PageControl1_->indexOf(view)); });
         });
@@ -693,7 +696,7 @@ void TfrmMain::lendOpenLabels(TBatchDialog &dialog)
 {
     TBatchDialog::OpenLabels labels;
     labels.release = [this](const QStringList &files) {
-        const QStringList paths = pagePathsOf(*PageControl1_);
+        const QStringList paths = openLabelFiles(*PageControl1_);
         for (const int index : pagesOfFiles(paths, files)) {
             lentPages_ << paths[index];
             viewAt(index)->ReleaseLabel();
