@@ -1,6 +1,6 @@
 #include "app_fixture.h"
 
-#include "browse/widget_helpers.h"
+#include "support/widget_helpers.h"
 #include "inspect/grid_pages.h"
 #include "inspect/label_view.h"
 #include "platform/files.h"
