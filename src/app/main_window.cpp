@@ -374,7 +374,6 @@ void TfrmMain::OpenLabelFile(const QString &path)
     bool loaded = false;
     {
         BusyCursor busy;
-        view->PrepareGrids();
         // Shown only while a long load works.
         connect(view, &TLabelInfo::loadStatusChanged, this, &TfrmMain::showLoadStatus);
         const struct HideStatus {

@@ -148,10 +148,6 @@ int TLabelInfo::currentPageIndex() const
     return tpgcInfo_->currentIndex();
 }
 
-void TLabelInfo::PrepareGrids()
-{
-}
-
 void TLabelInfo::showContents(LabelContents &&c, std::optional<LabelPart> failed)
 {
     const auto shown = [failed](LabelPart part) { return !failed || part <= *failed; };
