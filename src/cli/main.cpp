@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <variant>
+
 int main(int argc, char **argv)
 {
     // No QGuiApplication: the tool runs where there is no display.
@@ -21,15 +23,6 @@ int main(int argc, char **argv)
 
     strovex::CliOptions options;
     options.progressLine = strovex::isTerminal(stderr);
-#ifdef _WIN32
-    // Windows passes the command line as UTF-16: every name arrives exact.
-    return strovex::runCli(QCoreApplication::arguments().mid(1), out.text(), err.text(), options);
-#else
-    // The bytes themselves (QCoreApplication may have taken its own options out
-    // of argv), so a name that is not valid UTF-8 is refused, not read as another.
-    QList<QByteArray> nativeArgs;
-    for (int i = 1; i < argc; ++i)
-        nativeArgs << QByteArray(argv[i]);
-    return strovex::runCli(nativeArgs, out.text(), err.text(), options);
-#endif
+    return std::visit([&](const auto &args) { return strovex::runCli(args, out.text(), err.text(), options); },
+                      strovex::programArguments(argc, argv));
 }
