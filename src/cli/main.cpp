@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 #include "platform/console.h"
-#include "platform/platform_info.h"
+#include "platform/services.h"
 #include "sim/sim_designer.h"
 
 #include <QCoreApplication>
@@ -19,7 +19,7 @@ int main(int argc, char **argv)
         err.text() << designer.error << '\n';
         return strovex::CliUsage;
     }
-    strovex::setDesignerResolver(designer.resolver);
+    const strovex::ScopedServices chosenDesigner({.designerResolver = designer.resolver});
 
     strovex::CliOptions options;
     options.progressLine = strovex::isTerminal(stderr);
