@@ -117,6 +117,21 @@ settled_screenshot() {
     return 1
 }
 
+# run_checked FUNCTION MESSAGE: runs FUNCTION (a subshell function that sets
+# -e itself) where `set -e` holds inside it, so a step that fails unchecked
+# ends it instead of passing by; says MESSAGE and returns its status when it
+# fails. Never call this left of `||` or `&&` or in an `if`: bash turns `set
+# -e` off for everything such a command runs.
+run_checked() {
+    local status
+    set +e
+    "$1"
+    status=$?
+    set -e
+    [ "$status" -eq 0 ] || echo "$2" >&2
+    return "$status"
+}
+
 configure_and_build() {
     local preset=${1:-default}
     cmake --preset "$preset" -S "$STROVEX_ROOT" >/dev/null

@@ -40,11 +40,4 @@ strovex_windows_tests() (
     return $status
 )
 
-# Called outside any `||` or `if`, so that `set -e` holds inside: a step that
-# fails unchecked ends the tests instead of passing by.
-set +e
-strovex_windows_tests
-strovex_status=$?
-set -e
-[ "$strovex_status" -eq 0 ] || { echo "Windows side: tests failed" >&2; unset strovex_status; return 1; }
-unset strovex_status
+run_checked strovex_windows_tests "Windows side: tests failed"

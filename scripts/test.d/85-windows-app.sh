@@ -379,11 +379,4 @@ PERL
     [ "$failures" -eq 0 ]
 )
 
-# Called outside any `||` or `if`, so that `set -e` holds inside: a step that
-# fails unchecked ends the checks instead of passing by.
-set +e
-strovex_windows_app_tests
-strovex_status=$?
-set -e
-[ "$strovex_status" -eq 0 ] || { echo "Windows programs: checks failed" >&2; unset strovex_status; return 1; }
-unset strovex_status
+run_checked strovex_windows_app_tests "Windows programs: checks failed"
