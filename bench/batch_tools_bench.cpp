@@ -111,7 +111,6 @@ void BM_FindFilesVersusFind(benchmark::State &state)
 {
     const QString root = treeRoot();
     ensureTree(root);
-    strovex::setDirectoryLister(nullptr);
     double ours = 0, theirs = 0;
     for (auto _ : state) {
         QStringList list;

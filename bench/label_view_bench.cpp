@@ -227,7 +227,6 @@ void BM_LabelViewLoadVersusBareWalk(benchmark::State &state)
     }
 
     TLabelInfo view;
-    view.PrepareGrids();
     view.resize(1000, 700);
     view.show();
     QCoreApplication::processEvents();

@@ -71,7 +71,6 @@ int main(int argc, char **argv)
     const double documentBytes = double(QFileInfo(path).size());
 
     strovex::TLabelInfo view;
-    view.PrepareGrids();
     view.resize(1000, 700);
     view.show();
     QCoreApplication::processEvents();

@@ -61,6 +61,77 @@ ensure_deb_src() {
     apt_get update -qq
 }
 
+# new_wine_prefix DIR: a fresh 64-bit prefix reporting Windows 10, without the
+# Mono and Gecko installers. Exports the variables every Wine run needs.
+new_wine_prefix() {
+    export WINEPREFIX="$1" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    # Wine names files in the Unix locale's character set: UTF-8 for names outside ASCII.
+    export LANG=C.UTF-8 LC_ALL=C.UTF-8
+    rm -rf "$WINEPREFIX"
+    timeout 300 wineboot --init >/dev/null 2>&1 || return 1
+    timeout 60 wine reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1 || return 1
+    timeout 120 wineserver -w
+}
+
+# start_xvfb: Xvfb on a free display it picks itself (-displayfd), waited for
+# until it accepts clients. Sets XVFB_DISPLAY (":N") and XVFB_PID.
+start_xvfb() {
+    local number_file number="" i
+    number_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x960x24 3>"$number_file" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    # The number is written once the server accepts clients.
+    for i in $(seq 1 300); do
+        [ -s "$number_file" ] && read -r number <"$number_file" && break
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    rm -f "$number_file"
+    if [ -z "$number" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        echo "Xvfb did not start" >&2
+        return 1
+    fi
+    XVFB_DISPLAY=:$number
+}
+
+# settled_screenshot DISPLAY FILE SECONDS: waits until a window wider than 400
+# pixels shows and the screen stays the same for a second, then saves the
+# screen trimmed to the window in FILE. False when that did not happen within
+# SECONDS.
+settled_screenshot() {
+    local display=$1 shot=$2 seconds=$3 raw i
+    raw=$(mktemp -d)
+    for ((i = 0; i < seconds; i++)); do
+        sleep 1
+        DISPLAY=$display import -window root "rgb:$raw/now.rgb" 2>/dev/null || continue
+        if [ -f "$raw/before.rgb" ] && cmp -s "$raw/now.rgb" "$raw/before.rgb" \
+            && DISPLAY=$display import -window root -trim +repage "$shot" 2>/dev/null \
+            && [ "$(identify -format '%w' "$shot")" -gt 400 ]; then
+            rm -rf "$raw"
+            return 0
+        fi
+        mv "$raw/now.rgb" "$raw/before.rgb"
+    done
+    rm -rf "$raw"
+    return 1
+}
+
+# run_checked FUNCTION MESSAGE: runs FUNCTION (a subshell function that sets
+# -e itself) where `set -e` holds inside it, so a step that fails unchecked
+# ends it instead of passing by; says MESSAGE and returns its status when it
+# fails. Never call this left of `||` or `&&` or in an `if`: bash turns `set
+# -e` off for everything such a command runs.
+run_checked() {
+    local status
+    set +e
+    "$1"
+    status=$?
+    set -e
+    [ "$status" -eq 0 ] || echo "$2" >&2
+    return "$status"
+}
+
 configure_and_build() {
     local preset=${1:-default}
     cmake --preset "$preset" -S "$STROVEX_ROOT" >/dev/null

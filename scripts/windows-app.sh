@@ -46,15 +46,3 @@ build_windows_app() {
 wine_path() {
     printf 'Z:%s' "${1//\//\\}"
 }
-
-# new_wine_prefix DIR: a fresh 64-bit prefix reporting Windows 10, without the
-# Mono and Gecko installers. Exports the variables every Wine run needs.
-new_wine_prefix() {
-    export WINEPREFIX="$1" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    # Wine names files in the Unix locale's character set: UTF-8 for names outside ASCII.
-    export LANG=C.UTF-8 LC_ALL=C.UTF-8
-    rm -rf "$WINEPREFIX"
-    timeout 300 wineboot --init >/dev/null 2>&1 || return 1
-    timeout 60 wine reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1 || return 1
-    timeout 120 wineserver -w
-}

@@ -4,6 +4,7 @@
 # under the version-5 one, then under neither.
 
 strovex_windows_tests() (
+    set -euo pipefail
     local build="$STROVEX_ROOT/build-win"
 
     if ! ensure_packages g++-mingw-w64-x86-64-posix wine wine64 googletest cmake ninja-build \
@@ -22,15 +23,8 @@ strovex_windows_tests() (
         -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
     cmake --build "$build" -j2 || return 1
 
-    # A prefix of its own, made fresh, without the Mono and Gecko installers.
-    # Wine names files in the Unix locale's character set: UTF-8, so that names
-    # outside ASCII can be tested whatever locale the machine runs in.
-    export WINEPREFIX="$build/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    export LANG=C.UTF-8 LC_ALL=C.UTF-8
-    rm -rf "$WINEPREFIX"
     echo "Windows side: preparing a Wine prefix"
-    timeout 300 wineboot --init >/dev/null 2>&1 || { echo "Windows side: wineboot failed" >&2; return 1; }
-    timeout 120 wineserver -w
+    new_wine_prefix "$build/wineprefix" || { echo "Windows side: wineboot failed" >&2; return 1; }
 
     local registered filter status=0
     for registered in 6 5 none; do
@@ -42,8 +36,8 @@ strovex_windows_tests() (
         STROVEX_WIN_REGISTERED=$registered timeout 600 wine "$build/bin/strovex_win_tests.exe" \
             --gtest_filter="$filter" --gtest_brief=1 || { status=1; break; }
     done
-    wineserver -k >/dev/null 2>&1 || true
+    timeout 60 wineserver -k >/dev/null 2>&1 || true
     return $status
 )
 
-strovex_windows_tests || { echo "Windows side: tests failed" >&2; return 1; }
+run_checked strovex_windows_tests "Windows side: tests failed"

@@ -14,6 +14,7 @@
 #   - the zip opens a label in a fresh Wine prefix.
 
 strovex_windows_app_tests() (
+    set -euo pipefail
     source "$STROVEX_ROOT/scripts/windows-app.sh"
     local started=$SECONDS
 
@@ -211,7 +212,7 @@ PERL
             continue
         fi
         echo "Windows programs: $name differs between the builds:" >&2
-        diff "$f" "$proof/win/log/$name" | head -n 20 >&2
+        diff "$f" "$proof/win/log/$name" | head -n 20 >&2 || true
         failures=$((failures + 1))
     done
     local compared
@@ -229,7 +230,8 @@ PERL
 
     echo "Windows programs: every designer call of one label's run made to fail once"
     local calls
-    (cd "$proof/linux" && STROVEX_SIM_LOG="$proof/calls.log" "$linux_cli" command-file samples/shipping_sscc.lbl out/calls.xml) >/dev/null
+    (cd "$proof/linux" && STROVEX_SIM_LOG="$proof/calls.log" timeout 120 "$linux_cli" command-file samples/shipping_sscc.lbl \
+        out/calls.xml) >/dev/null
     calls=$(wc -l <"$proof/calls.log")
     [ "$calls" -gt 0 ] || { echo "Windows programs: the call log is empty" >&2; return 1; }
     local n status out
@@ -250,7 +252,7 @@ PERL
         for f in status out err; do
             if ! cmp -s "$proof/linux/log/sweep-$n.$f" "$proof/win/log/sweep-$n.$f"; then
                 echo "Windows programs: with call $n failing, $f differs:" >&2
-                diff "$proof/linux/log/sweep-$n.$f" "$proof/win/log/sweep-$n.$f" | head -n 10 >&2
+                diff "$proof/linux/log/sweep-$n.$f" "$proof/win/log/sweep-$n.$f" | head -n 10 >&2 || true
                 failures=$((failures + 1))
             fi
         done
@@ -266,21 +268,17 @@ PERL
     unset STROVEX_SIM_LIVE_FILE
 
     echo "Windows programs: strovex.exe with the samples, under Xvfb"
-    local shot="$WIN_APP_BUILD/strovex-windows-screenshot.png" display xvfb_pid app_pid
+    local shot="$WIN_APP_BUILD/strovex-windows-screenshot.png" app_pid
     local samples=()
     for sample in "$proof"/win/samples/*.lbl; do
         case "$sample" in *damaged*) ;; *) samples+=("$(wine_path "$sample")") ;; esac
     done
-    display=:$((80 + RANDOM % 9))
-    Xvfb "$display" -screen 0 1280x960x24 >/dev/null 2>&1 &
-    xvfb_pid=$!
-    sleep 1
+    start_xvfb
+    local display=$XVFB_DISPLAY xvfb_pid=$XVFB_PID
     DISPLAY=$display STROVEX_SIM_LIVE_FILE="$(wine_path "$proof/live-app.txt")" \
         timeout 120 wine "$app_exe" "${samples[@]}" >/dev/null 2>&1 &
     app_pid=$!
-    sleep "${STROVEX_SCREENSHOT_DELAY:-10}"
-    if DISPLAY=$display import -window root -trim +repage "$shot" \
-        && [ "$(identify -format '%w' "$shot")" -gt 400 ]; then
+    if settled_screenshot "$display" "$shot" "${STROVEX_SCREENSHOT_TIMEOUT:-90}"; then
         echo "Windows programs: screenshot saved to $shot"
     else
         echo "Windows programs: no window to take a screenshot of" >&2
@@ -294,7 +292,7 @@ PERL
         echo "Windows programs: strovex.exe left designer objects alive: $(cat "$proof/live-app.txt" 2>/dev/null)" >&2
         failures=$((failures + 1))
     fi
-    wineserver -k >/dev/null 2>&1 || true
+    timeout 60 wineserver -k >/dev/null 2>&1 || true
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
 
@@ -302,7 +300,8 @@ PERL
     local foreign='{0F0F0F0F-0000-4000-8000-00000000F00D}' reg_out reg_status=0
     timeout 60 wine reg add 'HKCR\Quillmark5.Application\CLSID' /ve /d "$foreign" /f >/dev/null 2>&1
     reg_out=$(cd "$WIN_APP_BUILD" && timeout 120 wine regsvr32 /s /n /i:5 strovexsim.dll 2>&1) || reg_status=$?
-    (cd "$WIN_APP_BUILD" && timeout 120 wine regsvr32 /u /s strovexsim.dll) >/dev/null 2>&1
+    # Whatever it answers, what it left registered is checked next.
+    (cd "$WIN_APP_BUILD" && timeout 120 wine regsvr32 /u /s strovexsim.dll) >/dev/null 2>&1 || true
     if [ "$reg_status" -eq 0 ] \
         || [[ "$reg_out" != *'"Quillmark5.Application" is registered to another program; its registration was left as it is.'* ]] \
         || ! timeout 60 wine reg query 'HKCR\Quillmark5.Application\CLSID' 2>/dev/null | grep -q -F "$foreign" \
@@ -310,7 +309,7 @@ PERL
         echo "Windows programs: registration over another program's identifier: status $reg_status, said: $reg_out" >&2
         failures=$((failures + 1))
     fi
-    wineserver -k >/dev/null 2>&1 || true
+    timeout 60 wineserver -k >/dev/null 2>&1 || true
 
     echo "Windows programs: as a Windows user meets them (console text, absolute paths, manifest)"
     local tool
@@ -331,7 +330,7 @@ PERL
         >"$console_out" 2>&1 </dev/null || true
     if ! grep -q 'Tiskalnik Čž – skladišče' "$console_out"; then
         echo "Windows programs: text outside ASCII reached the console garbled:" >&2
-        grep -a 'Printer:' "$console_out" | head -n 2 >&2
+        grep -a 'Printer:' "$console_out" | head -n 2 >&2 || true
         failures=$((failures + 1))
     fi
     # The designer is given absolute, native paths, whatever the current folder.
@@ -343,10 +342,10 @@ PERL
     given=$(wine_path "$proof/win/samples/shipping_sscc.lbl")
     if ! grep -q -F "OpenLabel	method	\"${given//\\/\\\\}\"" "$proof/calls-win.log"; then
         echo "Windows programs: the designer was not given the absolute native path:" >&2
-        grep OpenLabel "$proof/calls-win.log" >&2
+        grep OpenLabel "$proof/calls-win.log" >&2 || true
         failures=$((failures + 1))
     fi
-    wineserver -k >/dev/null 2>&1 || true
+    timeout 60 wineserver -k >/dev/null 2>&1 || true
 
     echo "Windows programs: the zip in a fresh Wine prefix"
     "$STROVEX_ROOT/scripts/package-windows" >/dev/null || { echo "Windows programs: packaging failed" >&2; return 1; }
@@ -367,17 +366,17 @@ PERL
         || { echo "Windows programs: strovex-cli.exe info from the zip failed:" >&2; cat "$proof/zip-info.txt" >&2; failures=$((failures + 1)); }
     # The same as the Linux build, paths mapped (JSON: no column widths that follow the path's length).
     (cd "$top" && timeout 120 wine strovex-cli.exe info --json 'samples\shipping_sscc.lbl') >"$proof/zip-info.out" 2>&1
-    (cd "$proof/linux" && "$linux_cli" info --json samples/shipping_sscc.lbl) >"$proof/linux-info.out"
+    (cd "$proof/linux" && timeout 120 "$linux_cli" info --json samples/shipping_sscc.lbl) >"$proof/linux-info.out"
     win_root="${top%/}" normalise win "$proof/zip-info.out"
     normalise linux "$proof/linux-info.out"
     if ! diff "$proof/linux-info.out" "$proof/zip-info.out" >&2; then
         echo "Windows programs: info from the zip differs from the Linux build" >&2
         failures=$((failures + 1))
     fi
-    wineserver -k >/dev/null 2>&1 || true
+    timeout 60 wineserver -k >/dev/null 2>&1 || true
 
     echo "Windows programs: done in $((SECONDS - started)) s, $windows_runs runs of strovex-cli.exe"
     [ "$failures" -eq 0 ]
 )
 
-strovex_windows_app_tests || { echo "Windows programs: checks failed" >&2; return 1; }
+run_checked strovex_windows_app_tests "Windows programs: checks failed"

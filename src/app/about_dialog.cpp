@@ -2,6 +2,7 @@
 
 #include "platform/launcher.h"
 #include "platform/platform_info.h"
+#include "platform/services.h"
 #include "ui/error_boundary.h"
 
 #include <QIcon>

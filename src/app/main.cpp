@@ -3,7 +3,7 @@
 #include "app/exit_after_first_paint.h"
 #include "app/main_window.h"
 #include "platform/qt_dialog_memory.h"
-#include "platform/platform_info.h"
+#include "platform/services.h"
 #include "sim/sim_designer.h"
 #include "ui/error_boundary.h"
 
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
         strovex::showMessage(nullptr, strovex::MessageKind::Error, designer.error);
         return 2;
     }
-    strovex::setDesignerResolver(designer.resolver);
+    const strovex::ScopedServices chosenDesigner({.designerResolver = designer.resolver});
 
     // Declared before the window: it looks at the dialogs' memory after every dialog has gone.
     const strovex::QtDialogMemory dialogMemory;

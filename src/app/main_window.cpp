@@ -12,6 +12,7 @@
 #include "output/label_handles.h"
 #include "platform/paths.h"
 #include "platform/platform_info.h"
+#include "platform/services.h"
 #include "tools/get_scripts_dialog.h"
 #include "tools/runs_dialog.h"
 #include "tools/set_paths_dialog.h"
@@ -86,8 +87,8 @@ std::optional<QString> askText(QWidget *parent, const QString &caption, const QS
 
 } // namespace
 
-TfrmMain::TfrmMain(ProgIdResolver *resolver, QWidget *parent)
-    : QMainWindow(parent), resolver_(resolver ? resolver : &designerResolver())
+TfrmMain::TfrmMain(QWidget *parent)
+    : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Strovex"));
@@ -326,7 +327,7 @@ void TfrmMain::storeBounds()
 void TfrmMain::FormShow()
 {
     vstSearchResults_->hide();
-    if (!session_.connect(*resolver_)) {
+    if (!session_.connect(designerResolver())) {
         showMessage(this, MessageKind::Error, DesignerSession::noDesignerText());
         QCoreApplication::exit(1);
         return;
@@ -400,7 +401,6 @@ void TfrmMain::OpenLabelFile(const QString &path)
             window->updateActions();
         }
     } refresh{this, view, index, before < 0};
-    view->PrepareGrids();
     // Shown only while a long load works.
     connect(view, &TLabelInfo::loadStatusChanged, this, &TfrmMain::showLoadStatus);
     const bool loaded = loadInto(*view, path);

@@ -23,14 +23,13 @@ namespace strovex {
 
 class TLabelInfo;
 class LabelFileWatcher;
-class ProgIdResolver;
 class TBatchDialog;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    // `resolver` finds the designer; the platform's own when null.
-    explicit TfrmMain(ProgIdResolver *resolver = nullptr, QWidget *parent = nullptr);
+    // Finds the designer through designerResolver() (platform/services.h).
+    explicit TfrmMain(QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     int FindLabelPage(const QString &path) const;
@@ -98,7 +97,6 @@ private:
     void actToolsGetVBScriptsExecute();
     void actToolsRunsExecute();
 
-    ProgIdResolver *resolver_;
     DesignerSession session_;
     bool shown_ = false;     // the stored bounds are applied
     bool formShown_ = false; // the first showing's work is started
@@ -111,6 +109,7 @@ private:
 
     QTabWidget *PageControl1_ = nullptr;
     QSplitter *Splitter1_ = nullptr;
+    // A tree widget, whatever the inherited prefix suggests.
     QTreeWidget *vstSearchResults_ = nullptr;
     QFileDialog *SaveDialog_ = nullptr;
     QFileDialog *SaveDialog2_ = nullptr;

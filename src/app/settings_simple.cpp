@@ -1,5 +1,6 @@
 #include "app/settings_simple.h"
 
+#include "platform/services.h"
 #include "platform/settings_store_file.h"
 
 #include <QMetaEnum>

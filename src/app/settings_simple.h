@@ -84,7 +84,6 @@ public:
     void Save();
 
     const QString &RegistryKey() const { return registryKey_; }
-    bool AutoLoadSave() const { return autoLoadSave_; }
     // The persisted properties in name order; null when the class declares none.
     const std::vector<SettingsProperty> *PropList() const { return propList_ ? &*propList_ : nullptr; }
     // "Name" and "Tag", whatever their letter case.

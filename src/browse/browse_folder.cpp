@@ -113,12 +113,6 @@ bool TBrowseFolder::Execute()
     dialog.setWindowTitle(QApplication::applicationName());
     auto *layout = new QVBoxLayout(&dialog);
 
-    auto *title = new QLabel(FTitle, &dialog);
-    title->setObjectName(QStringLiteral("lblTitle"));
-    title->setWordWrap(true);
-    title->setVisible(!FTitle.isEmpty());
-    layout->addWidget(title);
-
     auto *model = new QFileSystemModel(&dialog);
     model->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
     model->setRootPath(QString());
@@ -188,10 +182,9 @@ bool TBrowseFolder::Execute()
     QString startPath = QDir::homePath();
     if (!FDirectory.isEmpty() && QFileInfo(FDirectory).isDir())
         startPath = QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(FDirectory)).absoluteFilePath());
-    if (FRootFolder == TSHFolders::foDesktopExpanded) {
-        for (const QString &top : {QDir::rootPath(), QDir::homePath()})
-            tree->expand(model->index(top));
-    }
+    // The whole folder tree, its top level opened.
+    for (const QString &top : {QDir::rootPath(), QDir::homePath()})
+        tree->expand(model->index(top));
     const QModelIndex start = model->index(startPath);
     if (start.isValid())
         keepInView->select(start);

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/native_names.h"
 #include "platform/platform_info.h"
+#include "platform/services.h"
 #include "sim/sim_designer.h"
 
 #include <algorithm>

@@ -1,9 +1,11 @@
 #include "cli/cli.h"
 #include "platform/console.h"
-#include "platform/platform_info.h"
+#include "platform/services.h"
 #include "sim/sim_designer.h"
 
 #include <QCoreApplication>
+
+#include <variant>
 
 int main(int argc, char **argv)
 {
@@ -17,19 +19,10 @@ int main(int argc, char **argv)
         err.text() << designer.error << '\n';
         return strovex::CliUsage;
     }
-    strovex::setDesignerResolver(designer.resolver);
+    const strovex::ScopedServices chosenDesigner({.designerResolver = designer.resolver});
 
     strovex::CliOptions options;
     options.progressLine = strovex::isTerminal(stderr);
-#ifdef _WIN32
-    // Windows passes the command line as UTF-16: every name arrives exact.
-    return strovex::runCli(QCoreApplication::arguments().mid(1), out.text(), err.text(), options);
-#else
-    // The bytes themselves (QCoreApplication may have taken its own options out
-    // of argv), so a name that is not valid UTF-8 is refused, not read as another.
-    QList<QByteArray> nativeArgs;
-    for (int i = 1; i < argc; ++i)
-        nativeArgs << QByteArray(argv[i]);
-    return strovex::runCli(nativeArgs, out.text(), err.text(), options);
-#endif
+    return std::visit([&](const auto &args) { return strovex::runCli(args, out.text(), err.text(), options); },
+                      strovex::programArguments(argc, argv));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/installed_fonts.h"
 #include "platform/printers.h"
+#include "platform/services.h"
 
 #include <QDir>
 #include <QFileInfo>

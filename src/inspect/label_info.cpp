@@ -3,6 +3,7 @@
 #include "inspect/comma_text.h"
 #include "inspect/measure.h"
 #include "platform/printers.h"
+#include "platform/services.h"
 
 #include <exception>
 

@@ -269,10 +269,6 @@ void TLabelInfo::askSavePicture()
     savePicture(dialog.selectedFiles().constFirst());
 }
 
-void TLabelInfo::PrepareGrids()
-{
-}
-
 void TLabelInfo::showContents(LabelContents &&c, std::optional<LabelPart> failed)
 {
     const auto shown = [failed](LabelPart part) { return !failed || part <= *failed; };

@@ -40,7 +40,6 @@ public:
     // The page stack's smallest size; the pages scroll below their own.
     static constexpr QSize kMinimumPageSize{200, 160};
 
-    void PrepareGrids();
     // Opens `path` through `connection` and fills every page. False (after the
     // failure message was shown) when the designer returned no label; a failed
     // designer call while reading throws, and the pages read so far are shown.
@@ -84,11 +83,8 @@ public:
     void setOpenLabelFiles(std::function<QStringList()> files) { openLabelFiles_ = std::move(files); }
 
     // The information pages, for what reads their rows (search, export).
-    LabelInfoPage *labelInfoPage() const { return labelInfoPage_; }
     ObjectsPage *objectsPage() const { return objectsPage_; }
     VariablesPage *variablesPage() const { return variablesPage_; }
-    DatabasesPage *databasesPage() const { return databasesPage_; }
-    FunctionsPage *functionsPage() const { return functionsPage_; }
 
 signals:
     // A load that lasts more than a moment: which page it is filling now

@@ -4,6 +4,7 @@
 #include "output/graphs.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
+#include "platform/services.h"
 #include "ui/save_dialog.h"
 
 #include <QFileDialog>

@@ -16,7 +16,8 @@ namespace strovex {
 
 inline constexpr char16_t kDgmlNamespace[] = u"http://schemas.microsoft.com/vs/2009/dgml";
 
-// Identifier material: removes space, '-', '/', '\', '.' and '&', and turns
+// Identifier material (an inherited routine, so its name stays; dotId below
+// is ours): removes space, '-', '/', '\', '.' and '&', and turns
 // Č č Š š Ž ž Đ đ into C c S s Z z Dz dz. Everything else stays.
 QString MakeDotIdentifier(const QString &text);
 

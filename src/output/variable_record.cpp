@@ -8,12 +8,6 @@
 
 namespace strovex {
 
-void TVariable::Changed()
-{
-    if (FOnChange)
-        FOnChange(*this);
-}
-
 int CompareByPromptOrder(const TVariable &a, const TVariable &b)
 {
     if (a.PromptOrder() < b.PromptOrder())
@@ -33,19 +27,6 @@ void TVarList::Sort(const Compare &compare)
             return bool(a) && !b;
         return compare(*a, *b) < 0;
     });
-}
-
-bool TVarList::HasName(const QString &name) const
-{
-    return std::any_of(items_.begin(), items_.end(),
-                       [&name](const auto &record) { return record && record->Name() == name; });
-}
-
-void TVarList::FreeItems()
-{
-    for (auto &record : items_)
-        record.reset();
-    items_.clear();
 }
 
 namespace {
@@ -138,7 +119,7 @@ void CollectLabelVariables(TVarList &list, const IQuillmark &label)
     found.Pack();
     found.Sort(CompareByPromptOrder);
 
-    // HasName walks the list; a set of the names keeps large labels linear.
+    // The names the list holds, in a set: large labels stay linear.
     QSet<QString> names;
     for (int i = 0; i < list.Count(); ++i) {
         if (const TVariable *record = list.Get(i))

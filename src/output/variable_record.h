@@ -20,13 +20,6 @@ bool isPromptVariable(const IVar &variable);
 // plus a counted reference to the variable itself (released with the record).
 class TVariable {
 public:
-    using ChangeHandler = std::function<void(TVariable &)>;
-
-    virtual ~TVariable() = default;
-
-    // Calls OnChange with this record when a handler is set.
-    virtual void Changed();
-
     const QString &DefaultValue() const { return FDefaultValue; }
     std::int32_t PromptMode() const { return FPromptMode; }
     std::int32_t InputFormat() const { return FInputFormat; }
@@ -37,7 +30,6 @@ public:
     std::int32_t DesignerLength() const { return FDesignerLength; }
     // The designer's UTF-16 text unchanged, so distinct names stay distinct.
     const QString &Name() const { return FName; }
-    const ChangeHandler &OnChange() const { return FOnChange; }
     std::int32_t PromptOrder() const { return FPromptOrder; }
     const IVar &Variable() const { return FVariable; }
     std::int32_t Kind() const { return FKind; }
@@ -50,7 +42,6 @@ public:
     void SetLength(std::uint16_t value) { FLength = value; }
     void SetDesignerLength(std::int32_t value) { FDesignerLength = value; }
     void SetName(const QString &value) { FName = value; }
-    void SetOnChange(ChangeHandler value) { FOnChange = std::move(value); }
     void SetPromptOrder(std::int32_t value) { FPromptOrder = value; }
     void SetVariable(IVar value) { FVariable = std::move(value); }
     void SetKind(std::int32_t value) { FKind = value; }
@@ -64,7 +55,6 @@ private:
     std::uint16_t FLength = 0;
     std::int32_t FDesignerLength = 0;
     QString FName;
-    ChangeHandler FOnChange;
     std::int32_t FPromptOrder = 0;
     IVar FVariable;
     std::int32_t FKind = 0;
@@ -74,8 +64,7 @@ private:
 int CompareByPromptOrder(const TVariable &a, const TVariable &b);
 
 // An ordered list of records, 0-based. Entries may be empty. The list owns its
-// records: FreeItems (or destroying the list) releases them and their
-// designer references.
+// records: destroying the list releases them and their designer references.
 class TVarList {
 public:
     using Compare = std::function<int(const TVariable &, const TVariable &)>;
@@ -83,15 +72,11 @@ public:
     int Count() const { return int(items_.size()); }
     void Add(std::unique_ptr<TVariable> record) { items_.push_back(std::move(record)); }
     TVariable *Get(int index) const { return items_.at(std::size_t(index)).get(); }
-    void Set(int index, std::unique_ptr<TVariable> record) { items_.at(std::size_t(index)) = std::move(record); }
     // Removes and returns the record at `index`, leaving the entry empty.
     std::unique_ptr<TVariable> Take(int index) { return std::move(items_.at(std::size_t(index))); }
     void Pack(); // drops empty entries
     // Sorts ascending by `compare` (not stable); empty entries go last.
     void Sort(const Compare &compare);
-    // True when a record named exactly `name` (case-sensitive) is in the list.
-    bool HasName(const QString &name) const;
-    void FreeItems();
 
 private:
     std::vector<std::unique_ptr<TVariable>> items_;

@@ -4,13 +4,25 @@
 // everywhere; a Windows console gets UTF-16 through its own call, so names
 // outside the console's code page read right there.
 
+#include <QByteArray>
 #include <QIODevice>
+#include <QList>
+#include <QStringList>
 #include <QTextStream>
 
 #include <cstdio>
 #include <memory>
+#include <variant>
 
 namespace strovex {
+
+// The program's arguments after its name, as the system passes them: Windows
+// passes UTF-16 text, so every name arrives exact; elsewhere the bytes of argv
+// (QCoreApplication may have taken its own options out of them), so a name
+// that is not valid UTF-8 can be refused rather than read as another. Needs
+// the QCoreApplication constructed.
+using ProgramArguments = std::variant<QStringList, QList<QByteArray>>;
+ProgramArguments programArguments(int argc, char **argv);
 
 // Whether `stream` (stdout or stderr) is an interactive terminal or console.
 bool isTerminal(std::FILE *stream);

@@ -4,6 +4,14 @@
 
 namespace strovex {
 
+ProgramArguments programArguments(int argc, char **argv)
+{
+    QList<QByteArray> bytes;
+    for (int i = 1; i < argc; ++i)
+        bytes << QByteArray(argv[i]);
+    return bytes;
+}
+
 bool isTerminal(std::FILE *stream)
 {
     return isatty(fileno(stream)) != 0;

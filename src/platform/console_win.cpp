@@ -1,6 +1,7 @@
 #include "platform/console.h"
 #include "platform/win/console.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QStringDecoder>
 
@@ -39,6 +40,11 @@ void *handleOf(std::FILE *stream)
 }
 
 } // namespace
+
+ProgramArguments programArguments(int, char **)
+{
+    return QCoreApplication::arguments().mid(1);
+}
 
 bool isTerminal(std::FILE *stream)
 {

@@ -38,7 +38,8 @@ public:
     virtual bool onPseudoFileSystem(const std::u16string & /*folder*/) { return false; }
 };
 
-// The lister of the platform in use (POSIX here, Win32 on Windows).
+// The lister of the platform in use (POSIX here, Win32 on Windows). The one
+// in use is directoryLister() (platform/services.h).
 std::shared_ptr<DirectoryLister> createNativeDirectoryLister();
 
 } // namespace strovex

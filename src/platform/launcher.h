@@ -17,10 +17,7 @@ public:
 };
 
 // The desktop's way on this platform: xdg tools here, the shell on Windows.
+// The one in use is launcher() (platform/services.h).
 std::shared_ptr<Launcher> createNativeLauncher();
-
-// The service in use; tests may replace it (null goes back to the native one).
-Launcher &launcher();
-void setLauncher(std::shared_ptr<Launcher> service);
 
 } // namespace strovex

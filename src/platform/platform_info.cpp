@@ -60,22 +60,6 @@ QString uniqueTempFileName(const QString &prefix, const QString &extension)
     return folder->filePath(prefix + QString::number(++counter) + extension);
 }
 
-namespace {
-ProgIdResolver *chosenResolver = nullptr;
-} // namespace
-
-ProgIdResolver &designerResolver()
-{
-    // A program that chose no designer finds none.
-    static InProcessServerTable none;
-    return chosenResolver ? *chosenResolver : none;
-}
-
-void setDesignerResolver(ProgIdResolver *resolver)
-{
-    chosenResolver = resolver;
-}
-
 #ifndef _WIN32
 ProgIdResolver *nativeDesignerResolver()
 {

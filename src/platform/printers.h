@@ -18,11 +18,8 @@ public:
     virtual QString driverName(const QString &printer) noexcept = 0;
 };
 
-// The spooler of the platform: CUPS here, the Windows spooler on Windows.
+// The spooler of the platform: CUPS here, the Windows spooler on Windows. The
+// one in use is printers() (platform/services.h).
 std::shared_ptr<Printers> createNativePrinters();
-
-// The service in use; tests may replace it (null goes back to the native one).
-Printers &printers();
-void setPrinters(std::shared_ptr<Printers> service);
 
 } // namespace strovex

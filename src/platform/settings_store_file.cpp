@@ -222,12 +222,6 @@ private:
     QJsonObject values_; // as read at opening, plus this key's own writes
 };
 
-std::shared_ptr<SettingsStore> &current()
-{
-    static std::shared_ptr<SettingsStore> store;
-    return store;
-}
-
 } // namespace
 
 FileSettingsStore::FileSettingsStore(QString filePath) : filePath_(std::move(filePath)) {}
@@ -271,18 +265,5 @@ std::shared_ptr<SettingsStore> createNativeSettingsStore()
     return std::make_shared<FileSettingsStore>(defaultSettingsFilePath());
 }
 #endif
-
-SettingsStore &settingsStore()
-{
-    std::shared_ptr<SettingsStore> &store = current();
-    if (!store)
-        store = createNativeSettingsStore();
-    return *store;
-}
-
-void setSettingsStore(std::shared_ptr<SettingsStore> store)
-{
-    current() = std::move(store);
-}
 
 } // namespace strovex

@@ -36,12 +36,8 @@ private:
 QString defaultSettingsFilePath();
 
 // The platform's store: the file store at defaultSettingsFilePath() here, the
-// registry below HKEY_CURRENT_USER on Windows.
+// registry below HKEY_CURRENT_USER on Windows. The one in use is
+// settingsStore() (platform/services.h).
 std::shared_ptr<SettingsStore> createNativeSettingsStore();
-
-// The store the program uses: the native one, made at first use.
-// setSettingsStore(nullptr) goes back to it.
-SettingsStore &settingsStore();
-void setSettingsStore(std::shared_ptr<SettingsStore> store);
 
 } // namespace strovex

@@ -250,7 +250,8 @@ RegistrationResult failure(HRESULT status, const std::u16string &message)
 
 RegistrationResult registryFailure(LSTATUS status, const std::u16string &what)
 {
-    return failure(HRESULT_FROM_WIN32(status), what + u": " + win::systemMessage(HRESULT_FROM_WIN32(status)));
+    const HRESULT result = win::resultOfSystemError(status);
+    return failure(result, what + u": " + win::systemMessage(result));
 }
 
 } // namespace

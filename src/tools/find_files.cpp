@@ -1,6 +1,7 @@
 #include "tools/find_files.h"
 
 #include "platform/paths.h"
+#include "platform/services.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -9,12 +10,6 @@
 
 namespace strovex {
 namespace {
-
-std::shared_ptr<DirectoryLister> &currentLister()
-{
-    static std::shared_ptr<DirectoryLister> lister = createNativeDirectoryLister();
-    return lister;
-}
 
 char16_t fold(char16_t c)
 {
@@ -234,16 +229,6 @@ int FindFiles(const QString &mask, const QString &folder, const FindFilesOptions
 QString SkippedNameLine(const QString &shownPath)
 {
     return QStringLiteral("Skipped \"%1\": the name is not valid UTF-8, so it would name another file.").arg(shownPath);
-}
-
-DirectoryLister &directoryLister()
-{
-    return *currentLister();
-}
-
-void setDirectoryLister(std::shared_ptr<DirectoryLister> lister)
-{
-    currentLister() = lister ? std::move(lister) : createNativeDirectoryLister();
 }
 
 } // namespace strovex

@@ -55,8 +55,4 @@ bool wildcardMatches(QStringView mask, QStringView name);
 // that way are ordered by their code units so the order is total. <0, 0, >0.
 int compareNamesNaturally(QStringView a, QStringView b);
 
-// The lister FindFiles uses; tests swap it (null puts the native one back).
-DirectoryLister &directoryLister();
-void setDirectoryLister(std::shared_ptr<DirectoryLister> lister);
-
 } // namespace strovex

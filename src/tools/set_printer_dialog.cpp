@@ -1,6 +1,7 @@
 #include "tools/set_printer_dialog.h"
 
 #include "platform/printers.h"
+#include "platform/services.h"
 #include "tools/batch_runs.h"
 
 #include <QComboBox>

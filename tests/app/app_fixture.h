@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "automation/resolver.h"
+#include "platform/services.h"
 #include "sim/sim_designer.h"
 #include "ui/error_boundary.h"
 
@@ -38,7 +39,7 @@ protected:
     // Shows the window and lets its first showing connect to the designer.
     TfrmMain &start()
     {
-        window = std::make_unique<TfrmMain>(&table);
+        window = std::make_unique<TfrmMain>();
         window->show();
         QApplication::processEvents();
         QApplication::processEvents();
@@ -53,6 +54,7 @@ protected:
     }
 
     InProcessServerTable table;
+    const ScopedServices designer{{.designerResolver = &table}};
     std::unique_ptr<TfrmMain> window;
     std::vector<Message> messages;
 };

@@ -110,8 +110,8 @@ TEST_F(MainWindowSettingsTest, AValueOfTheWrongTypeIsSkippedAndTheWindowStillOpe
 
 TEST_F(MainWindowSettingsTest, ARunEndedForLackOfADesignerStillStoresTheBounds)
 {
-    InProcessServerTable none;
-    window = std::make_unique<TfrmMain>(&none);
+    table.clear();
+    window = std::make_unique<TfrmMain>();
     window->show();
     QApplication::processEvents();
     QApplication::processEvents();

@@ -218,7 +218,7 @@ TEST_F(AppTest, ShutdownReleasesEveryLabelAndQuitsTheDesigner)
 TEST_F(AppTest, WithoutADesignerTheMessageIsShownOnceAndTheProgramEnds)
 {
     table.clear();
-    window = std::make_unique<TfrmMain>(&table);
+    window = std::make_unique<TfrmMain>();
     window->show();
     QTimer watchdog;
     watchdog.setSingleShot(true);
@@ -266,7 +266,7 @@ TEST_F(AppTest, CommandFileGoesThroughTheWindowsSaveDialogWhichKeepsTheLastName)
         bool openWithAssociatedProgram(const QString &) override { return true; }
     };
     auto recorder = std::make_shared<RecordingLauncher>();
-    setLauncher(recorder);
+    const ScopedServices recording({.launcher = recorder});
     TempDir dir;
     TfrmMain &w = start();
     w.OpenLabelFile(fixture("box.lbl"));
@@ -311,7 +311,6 @@ TEST_F(AppTest, CommandFileGoesThroughTheWindowsSaveDialogWhichKeepsTheLastName)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t *>(written.readAll().constData() + 2), 18)
                     .startsWith(QStringLiteral("<quill_commands")));
-    setLauncher(nullptr);
 }
 
 // A generator's output typed as the open label, or as another page's label:
@@ -324,7 +323,7 @@ TEST_F(AppTest, GeneratorsNeverWriteOverAnOpenLabel)
         bool openWithAssociatedProgram(const QString &path) override { started << path; return true; }
     };
     auto recorder = std::make_shared<RecordingLauncher>();
-    setLauncher(recorder);
+    const ScopedServices recording({.launcher = recorder});
     TempDir dir;
     const QString first = dir.copy(fixture("box.lbl"), QStringLiteral("a.lbl"));
     const QString second = dir.copy(fixture("blank.lbl"), QStringLiteral("b.lbl"));
@@ -391,7 +390,6 @@ TEST_F(AppTest, GeneratorsNeverWriteOverAnOpenLabel)
     EXPECT_EQ(test::readAll(first), firstBytes);
     EXPECT_EQ(test::readAll(second), secondBytes);
     EXPECT_TRUE(recorder->started.isEmpty());
-    setLauncher(nullptr);
 }
 
 TEST_F(AppTest, AboutShowsTheVersionLineAndClosesWithEscape)

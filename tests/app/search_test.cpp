@@ -29,16 +29,6 @@ QStringList treeLines(const QTreeWidget &tree)
 
 class SearchTest : public AppTest {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        setSettingsStore(std::make_shared<FileSettingsStore>(config.file(QStringLiteral("settings.json"))));
-    }
-    void TearDown() override
-    {
-        AppTest::TearDown();
-        setSettingsStore(nullptr);
-    }
 
     // A window with the fixture label open; the input box answers `answers` in turn.
     TfrmMain &startWithLabel()
@@ -67,6 +57,8 @@ protected:
     QTreeWidget &results() const { return *window->findChild<QTreeWidget *>(QStringLiteral("vstSearchResults")); }
 
     TempDir config;
+    const ScopedServices services{
+        {.settingsStore = std::make_shared<FileSettingsStore>(config.file(QStringLiteral("settings.json")))}};
     QString label = fixture("search.lbl");
     std::vector<std::optional<QString>> answers;
     QStringList asked;

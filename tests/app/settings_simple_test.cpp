@@ -1,6 +1,7 @@
 #include "support/memory_store.h"
 
 #include "app/settings_main_form.h"
+#include "platform/services.h"
 #include "platform/settings_store_file.h"
 
 #include <gtest/gtest.h>
@@ -83,15 +84,13 @@ protected:
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { setSettingsStore(store); }
-    void TearDown() override { setSettingsStore(nullptr); }
-
     StoredValue stored(const std::u16string &name, const std::u16string &key = kMainKey)
     {
         return store->keys.at(key).at(name);
     }
 
     std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+    const ScopedServices services{{.settingsStore = store}};
 };
 
 TEST_F(SettingsTest, FirstRunKeepsTheDefaultsAndCreatesTheKeyWithFiveValuesOnDestruction)

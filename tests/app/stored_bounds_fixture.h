@@ -14,20 +14,10 @@ inline const std::u16string kMainFormKey = u"Software\\Orvandel\\Strovexia\\2.0\
 
 class StoredBoundsTest : public AppTest {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        setSettingsStore(store);
-    }
-    void TearDown() override
-    {
-        AppTest::TearDown();
-        setSettingsStore(nullptr);
-    }
-
     TempDir dir;
     QString file = dir.file(QStringLiteral("Strovex/settings.json"));
     std::shared_ptr<FileSettingsStore> store = std::make_shared<FileSettingsStore>(file);
+    const ScopedServices services{{.settingsStore = store}};
 };
 
 } // namespace strovex::test

@@ -4,6 +4,7 @@
 
 #include "support/memory_store.h"
 
+#include "platform/services.h"
 #include "stored_bounds_fixture.h"
 
 #include "platform/platform_info.h"
@@ -128,7 +129,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Strovex"));
-    strovex::setDesignerResolver(&strovex::sim::environmentResolver());
+    const strovex::ScopedServices designer({.designerResolver = &strovex::sim::environmentResolver()});
     // openbox takes over the display a moment after it starts: a window shown
     // before that gets no frame. A probe window shows when it has.
     {

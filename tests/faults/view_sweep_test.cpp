@@ -11,6 +11,7 @@
 #include "output/generator_actions.h"
 #include "output/label_handles.h"
 #include "platform/launcher.h"
+#include "platform/services.h"
 #include "support/temp_dir.h"
 #include "support/widget_helpers.h"
 
@@ -111,11 +112,10 @@ protected:
     void SetUp() override
     {
         sim::setKnobs({});
-        setLauncher(launcher);
         table.registerServer(kProgIdVersion6, [] { return sim::createApplication(); });
         {
             RecordedMessages recording(startup);
-            window = std::make_unique<TfrmMain>(&table);
+            window = std::make_unique<TfrmMain>();
             window->show();
             QApplication::processEvents();
             QApplication::processEvents();
@@ -126,7 +126,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        setLauncher(nullptr);
         sim::setKnobs({});
         EXPECT_EQ(sim::liveObjects(), 0);
     }
@@ -158,8 +157,9 @@ protected:
     }
 
     InProcessServerTable table;
-    std::unique_ptr<TfrmMain> window;
     std::shared_ptr<CountingLauncher> launcher = std::make_shared<CountingLauncher>();
+    const ScopedServices services{{.launcher = launcher, .designerResolver = &table}};
+    std::unique_ptr<TfrmMain> window;
     Messages startup;
     long baseline = 0;
     TempDir dir;

@@ -1,6 +1,7 @@
 #include "inspect/label_info.h"
 
 #include "platform/printers.h"
+#include "platform/services.h"
 #include "sim_label.h"
 
 #include <QJsonArray>
@@ -26,10 +27,8 @@ public:
 
 class LabelInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override { setPrinters(spooler); }
-    void TearDown() override { setPrinters(nullptr); }
-
     std::shared_ptr<OnePrinter> spooler = std::make_shared<OnePrinter>();
+    const ScopedServices services{{.printers = spooler}};
     SimLabels labels;
 };
 

@@ -77,7 +77,6 @@ TEST_F(LabelViewTest, LoadFillsFontsFilesPreviewAndSelectsPreview)
     view.resize(900, 700);
     view.show();
     QApplication::processEvents();
-    view.PrepareGrids();
     ASSERT_TRUE(view.LoadLabel(app, fixture("box.lbl")));
     EXPECT_EQ(view.FFileName(), fixture("box.lbl"));
     EXPECT_EQ(items(view.findChild<QListWidget *>(QStringLiteral("tlsbFonts"))),

@@ -1,6 +1,7 @@
 #include "inspect/label_info.h"
 
 #include "platform/printers.h"
+#include "platform/services.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // writes nothing and starts nothing.
 
 #include "label_fixture.h"
+#include "platform/services.h"
 #include "support/widget_helpers.h"
 #include "output/command_files.h"
 #include "output/generator_actions.h"
@@ -27,16 +28,8 @@ namespace {
 
 class GeneratorActions : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setLauncher(launcher);
-        sim::setKnobs({});
-    }
-    void TearDown() override
-    {
-        sim::setKnobs({});
-        setLauncher(nullptr);
-    }
+    void SetUp() override { sim::setKnobs({}); }
+    void TearDown() override { sim::setKnobs({}); }
 
     // A dialog that records its request and answers `answer` (a name in the
     // temporary folder, or "" for cancel).
@@ -52,6 +45,7 @@ protected:
     QString labelPath = dir.copy(fixturePath(QStringLiteral("shipping.lbl")), QStringLiteral("Shipping Box.lbl"));
     OpenedLabel opened{labelPath};
     std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+    const ScopedServices services{{.launcher = launcher}};
     std::vector<SaveDialogRequest> requests;
 };
 

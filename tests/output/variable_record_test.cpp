@@ -64,9 +64,6 @@ TEST(VariableRecords, CollectSortsByPromptOrderAndKeepsFirstOfEachName)
     // "alpha"#14 (order 1) wins over "alpha"#12 (order 2); "Alpha" differs in case.
     EXPECT_EQ(describe(list), QStringList({QStringLiteral("alpha#14"), QStringLiteral("Alpha#13"),
                                            QStringLiteral("Flagged#17"), QStringLiteral("Zeta#11")}));
-    EXPECT_TRUE(list.HasName(QStringLiteral("Alpha")));
-    EXPECT_FALSE(list.HasName(QStringLiteral("ALPHA")));
-    EXPECT_FALSE(list.HasName(QStringLiteral("Absent")));
 }
 
 TEST(VariableRecords, MarkedVariablesLeftOutOnlyInVariableMode1)
@@ -95,9 +92,6 @@ TEST(VariableRecords, MergeKeepsRecordsTheListAlreadyHolds)
     CollectLabelVariables(list, opened.label);
     EXPECT_EQ(describe(list), QStringList({QStringLiteral("Zeta#99"), QStringLiteral("<empty>"), QStringLiteral("alpha#14"),
                                            QStringLiteral("Alpha#13"), QStringLiteral("Flagged#17")}));
-
-    list.FreeItems();
-    EXPECT_EQ(list.Count(), 0);
 }
 
 TEST(VariableRecords, LabelWithoutPromptedVariablesLeavesListAlone)
@@ -145,21 +139,12 @@ TEST(VariableRecords, RecordsReleaseTheirDesignerVariables)
 {
     OpenedLabel opened(fixturePath(QStringLiteral("records.lbl")));
     const long baseline = sim::liveObjects();
-    TVarList list;
-    CollectLabelVariables(list, opened.label);
-    EXPECT_EQ(sim::liveObjects(), baseline + list.Count());
-    list.FreeItems();
+    {
+        TVarList list;
+        CollectLabelVariables(list, opened.label);
+        EXPECT_EQ(sim::liveObjects(), baseline + list.Count());
+    }
     EXPECT_EQ(sim::liveObjects(), baseline);
-}
-
-TEST(VariableRecords, ChangedCallsTheHandlerWhenSet)
-{
-    TVariable record;
-    record.Changed(); // no handler: nothing happens
-    TVariable *seen = nullptr;
-    record.SetOnChange([&seen](TVariable &r) { seen = &r; });
-    record.Changed();
-    EXPECT_EQ(seen, &record);
 }
 
 TEST(VariableRecords, CompareByPromptOrder)

@@ -2,7 +2,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "platform/platform_info.h"
+#include "platform/services.h"
 #include "sim/sim_designer.h"
 #include "support/holding_process.h"
 
@@ -17,7 +17,7 @@ int main(int argc, char **argv)
         return *held;
     // Suites run against the simulated designer in this process, where its
     // counters can be read.
-    strovex::setDesignerResolver(&strovex::sim::environmentResolver());
+    const strovex::ScopedServices designer({.designerResolver = &strovex::sim::environmentResolver()});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "platform/platform_info.h"
+#include "platform/services.h"
 #include "sim/sim_designer.h"
 
 int main(int argc, char **argv)
@@ -29,7 +29,7 @@ int main(int argc, char **argv)
 #endif
     // Suites run against the simulated designer in this process, where its
     // counters can be read.
-    strovex::setDesignerResolver(&strovex::sim::environmentResolver());
+    const strovex::ScopedServices designer({.designerResolver = &strovex::sim::environmentResolver()});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

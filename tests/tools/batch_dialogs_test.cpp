@@ -8,6 +8,7 @@
 #include "journal/run_journal.h"
 #include "journal/runs_list.h"
 #include "platform/printers.h"
+#include "platform/services.h"
 #include "sim/sim_designer.h"
 #include "support/temp_dir.h"
 #include "tools/find_files.h"
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace strovex;
 using strovex::test::readAll;
@@ -97,7 +99,6 @@ protected:
     void TearDown() override
     {
         setMessageHandler({});
-        setPrinters(nullptr);
         app.release();
         EXPECT_EQ(sim::liveLabels(), 0);
     }
@@ -317,9 +318,9 @@ TEST_F(BatchDialogs, CannotOpenLabelLineShowsTheReasonAsItsTooltip)
 
 TEST_F(BatchDialogs, SetPrinterListsPrintersSortedWithTheDefaultSelected)
 {
-    setPrinters(std::make_shared<StubPrinters>(
+    const ScopedServices sorted({.printers = std::make_shared<StubPrinters>(
         QStringList{QStringLiteral("zeta"), QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("ALPHA")},
-        QStringLiteral("zeta")));
+        QStringLiteral("zeta"))});
     const QString l = label(QStringLiteral("l.lbl"), R"(, "PrinterName": "Old")");
     {
         TfrmSetPrinter dialog(nullptr, app);
@@ -351,12 +352,13 @@ TEST_F(BatchDialogs, SetPrinterListsPrintersSortedWithTheDefaultSelected)
         EXPECT_EQ(printers->count(), 3) << "a typed name is not added to the list";
     }
 
-    setPrinters(std::make_shared<StubPrinters>(QStringList{QStringLiteral("b"), QStringLiteral("a")}, QString()));
+    const ScopedServices noDefault(
+        {.printers = std::make_shared<StubPrinters>(QStringList{QStringLiteral("b"), QStringLiteral("a")}, QString())});
     TfrmSetPrinter first(nullptr, app);
     first.show();
     EXPECT_EQ(child<QComboBox>(&first, "cmbPrinters")->currentText(), QStringLiteral("a"));
 
-    setPrinters(std::make_shared<StubPrinters>(QStringList{}, QString()));
+    const ScopedServices noPrinters({.printers = std::make_shared<StubPrinters>(QStringList{}, QString())});
     TfrmSetPrinter none(nullptr, app);
     none.show();
     EXPECT_EQ(child<QComboBox>(&none, "cmbPrinters")->currentText(), QString());
@@ -479,7 +481,8 @@ TEST_F(BatchDialogs, StopEndsTheRunAfterTheLabelInHand)
                     + QString::number(dialog->stopButton()->isVisibleTo(dialog.get()));
         QMetaObject::invokeMethod(dialog->stopButton(), &QPushButton::click, Qt::QueuedConnection);
     }));
-    setPrinters(std::make_shared<StubPrinters>(QStringList{QStringLiteral("New")}, QStringLiteral("New")));
+    const ScopedServices newPrinter(
+        {.printers = std::make_shared<StubPrinters>(QStringList{QStringLiteral("New")}, QStringLiteral("New"))});
     dialog = std::make_unique<TfrmSetPrinter>(nullptr, watched);
     dialog->show();
     pick(*dialog, files);
@@ -516,7 +519,8 @@ TEST_F(BatchDialogs, ClosingDuringARunAsksToStopFirst)
         });
         QMetaObject::invokeMethod(dialog.get(), &QDialog::reject, Qt::QueuedConnection);
     }));
-    setPrinters(std::make_shared<StubPrinters>(QStringList{QStringLiteral("New")}, QStringLiteral("New")));
+    const ScopedServices newPrinter(
+        {.printers = std::make_shared<StubPrinters>(QStringList{QStringLiteral("New")}, QStringLiteral("New"))});
     dialog = std::make_unique<TfrmSetPrinter>(nullptr, watched);
     dialog->show();
     pick(*dialog, files);
@@ -533,7 +537,8 @@ TEST_F(BatchDialogs, StoppedFolderSearchAddsNothing)
     const QString kept = label(QStringLiteral("kept.lbl"), "");
     TfrmSetPaths dialog(nullptr, app);
     pick(dialog, QStringList{kept});
-    setDirectoryLister(std::make_shared<SlowEndlessLister>());
+    std::optional<ScopedServices> endless;
+    endless.emplace(Services{.directoryLister = std::make_shared<SlowEndlessLister>()});
     QString shown;
     dialog.browseFolder()->setDirectory(dir.file(QStringLiteral("")));
     whenModal([&shown](QDialog *picker) {
@@ -546,7 +551,7 @@ TEST_F(BatchDialogs, StoppedFolderSearchAddsNothing)
         });
     });
     child<QToolButton>(&dialog, "sbAddFilesFromFolders")->click();
-    setDirectoryLister(nullptr);
+    endless.reset();
 
     EXPECT_EQ(shown, QStringLiteral("dlgSearchProgress"));
     EXPECT_EQ(lines(&dialog), QStringList{kept});
@@ -577,9 +582,10 @@ public:
 TEST_F(BatchDialogs, FolderSearchSaysWhatItPassedOver)
 {
     TfrmSetPrinter dialog(nullptr, app);
-    setDirectoryLister(std::make_shared<InexactNameLister>());
-    addFromFolder(dialog, dir.path());
-    setDirectoryLister(nullptr);
+    {
+        const ScopedServices inexact({.directoryLister = std::make_shared<InexactNameLister>()});
+        addFromFolder(dialog, dir.path());
+    }
 
     // The picker names what it finds as the platform spells paths.
     EXPECT_EQ(dialog.files(), QStringList{QDir::toNativeSeparators(dir.file(QStringLiteral("a.lbl")))});
@@ -589,7 +595,8 @@ TEST_F(BatchDialogs, FolderSearchSaysWhatItPassedOver)
 
 TEST_F(BatchDialogs, AChangingRunKeepsAJournalThatUndoThisRunTakesBack)
 {
-    setPrinters(std::make_shared<StubPrinters>(QStringList{QStringLiteral("P")}, QStringLiteral("P")));
+    const ScopedServices onePrinter(
+        {.printers = std::make_shared<StubPrinters>(QStringList{QStringLiteral("P")}, QStringLiteral("P"))});
     const QString l = label(QStringLiteral("l.lbl"), R"(, "PrinterName": "Old")");
     const QByteArray before = readAll(l);
     const std::size_t runsBefore = listRuns(journalFolder()).size();

@@ -1,6 +1,7 @@
 #include "tools/find_files.h"
 #include "platform/native_names.h"
 
+#include "platform/services.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "print_qt.h"
@@ -73,13 +74,8 @@ DirEntry dir(std::u16string name, bool hidden = false, bool system = false, bool
 
 class FindFilesFake : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        lister = std::make_shared<FakeLister>();
-        setDirectoryLister(lister);
-    }
-    void TearDown() override { setDirectoryLister(nullptr); }
-    std::shared_ptr<FakeLister> lister;
+    std::shared_ptr<FakeLister> lister = std::make_shared<FakeLister>();
+    const ScopedServices services{{.directoryLister = lister}};
 };
 
 } // namespace
@@ -241,7 +237,6 @@ class FindFilesOnDisk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setDirectoryLister(nullptr);
         root = dir.path();
         for (const char *name : {"a.lbl", "B.LBL", ".hidden.lbl", "note.txt", "sub/c.lbl", "sub/deep/e.lbl",
                                  ".hid/d.lbl", "other/f.lbl"})

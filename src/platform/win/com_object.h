@@ -9,6 +9,12 @@
 
 namespace strovex::win {
 
+// The HRESULT that carries a Win32 error code, such as a registry call's status.
+inline HRESULT resultOfSystemError(long code)
+{
+    return HRESULT_FROM_WIN32(static_cast<unsigned long>(code));
+}
+
 template <class Interface, const IID &... Answers>
 class ComObject : public Interface {
 public:

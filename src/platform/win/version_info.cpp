@@ -49,31 +49,4 @@ std::u16string currentModulePath()
     }
 }
 
-std::u16string versionText(std::u16string productVersion, int build)
-{
-    const std::u16string zeroSpace = u".0 ";
-    if (productVersion.find(zeroSpace) != std::u16string::npos) {
-        std::u16string replaced;
-        std::size_t from = 0;
-        for (std::size_t at; (at = productVersion.find(zeroSpace, from)) != std::u16string::npos; from = at + 3)
-            replaced.append(productVersion, from, at - from).append(u" ");
-        replaced.append(productVersion, from);
-        productVersion = std::move(replaced);
-    } else if (productVersion.ends_with(u".0")) {
-        productVersion.resize(productVersion.size() - 2);
-    }
-    std::u16string number;
-    for (char c : std::to_string(build))
-        number += char16_t(c);
-    return productVersion + u" (build " + number + u")";
-}
-
-std::u16string programVersionText(const std::u16string &path)
-{
-    const auto version = readFileVersion(path);
-    if (!version)
-        return {};
-    return versionText(version->productVersion, version->build);
-}
-
 } // namespace strovex::win

@@ -1,5 +1,5 @@
 #pragma once
-// The program file's version resource and the About box's version text.
+// The program file's version resource.
 
 #include <optional>
 #include <string>
@@ -16,12 +16,5 @@ std::optional<FileVersion> readFileVersion(const std::u16string &path);
 
 // The running program's own file name.
 std::u16string currentModulePath();
-
-// "2.9.5" and 120 give "2.9.5 (build 120)": every ".0 " becomes " ", or else a
-// final ".0" is dropped.
-std::u16string versionText(std::u16string productVersion, int build);
-
-// The version text of the program file; empty when it has no version resource.
-std::u16string programVersionText(const std::u16string &path);
 
 } // namespace strovex::win
