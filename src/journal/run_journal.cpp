@@ -395,4 +395,26 @@ void RunJournal::writeManifest()
         throw JournalError(QStringLiteral("The run's manifest \"%1\" cannot be written. %2").arg(path, *reason));
 }
 
+std::optional<QByteArray> readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QByteArray> keptBytes(const QString &folder, const JournalEntry &entry)
+{
+    const QString path = folder + QLatin1Char('/') + entry.bytesFile;
+    if (QFileInfo(path).isSymLink())
+        return std::nullopt;
+    std::optional<QByteArray> bytes = readBytes(path);
+    if (!bytes || sha256Hex(*bytes) != entry.oldSha)
+        return std::nullopt;
+    return bytes;
+}
+
 } // namespace strovex

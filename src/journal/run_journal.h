@@ -114,6 +114,12 @@ private:
     int attempts_ = 0;
 };
 
+// The file's bytes; nothing when it cannot be read whole.
+std::optional<QByteArray> readBytes(const QString &path);
+// The kept copy of `entry` in the run's `folder` when it is there, no
+// symbolic link, and still the bytes recorded.
+std::optional<QByteArray> keptBytes(const QString &folder, const JournalEntry &entry);
+
 // Takes the lock of a run's folder without waiting; nothing when another run
 // or undo holds it.
 std::unique_ptr<QLockFile> lockRun(const QString &folder);
