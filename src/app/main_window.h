@@ -83,6 +83,7 @@ private:
     void actToolsSetVariableLengthExecute();
     void actToolsGetVBScriptsExecute();
     void actToolsRunsExecute();
+    void actCompareWithExecute();
 
     ProgIdResolver *resolver_;
     DesignerSession session_;
@@ -114,6 +115,7 @@ private:
     QAction *actToolsCreateGraph_ = nullptr;
     QAction *actToolsGetVBScripts_ = nullptr;
     QAction *actToolsRuns_ = nullptr;
+    QAction *actCompareWith_ = nullptr;
     QAction *actHelpAbout_ = nullptr;
 };
 

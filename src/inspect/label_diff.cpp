@@ -154,7 +154,21 @@ std::vector<LabelDifference> compareParts(const std::vector<std::pair<LabelPart,
     return out;
 }
 
-// Reads a label opened from `path`; the failure text when it cannot be.
+// Reads an open label; the failure text when it cannot be.
+QString readOpened(const LabelHandles &handles, const QString &path, LabelContents &contents)
+{
+    try {
+        readLabelContents(handles, contents);
+    } catch (const AutomationError &e) {
+        return QStringLiteral("File \"%1\" cannot be read!\r\n\r\n").arg(path) + toQString(e.text());
+    } catch (const std::bad_alloc &) {
+        contents = {};
+        return LabelTooLargeError::text(path);
+    }
+    return {};
+}
+
+// Opens and reads `path`, holding the label in `label`; the failure text when it cannot be.
 QString readLabel(const QuillApp &app, const QString &path, IQuillmark &label, LabelContents &contents)
 {
     try {
@@ -162,16 +176,10 @@ QString readLabel(const QuillApp &app, const QString &path, IQuillmark &label, L
         if (!opened)
             return opened.failure;
         label = std::move(opened.label);
-        try {
-            readLabelContents(LabelHandles::fromLabel(label), contents);
-        } catch (const AutomationError &e) {
-            return QStringLiteral("File \"%1\" cannot be read!\r\n\r\n").arg(path) + toQString(e.text());
-        }
+        return readOpened(LabelHandles::fromLabel(label), path, contents);
     } catch (const std::bad_alloc &) {
-        contents = {};
         return LabelTooLargeError::text(path);
     }
-    return {};
 }
 
 } // namespace
@@ -239,6 +247,21 @@ LabelComparison compareLabelFiles(const QuillApp &app, const QString &leftPath, 
         }
     }
     result.differences = compareParts(leftParts, partsOf(right));
+    return result;
+}
+
+LabelComparison compareLabelWithFile(const QuillApp &app, const LabelHandles &left, const QString &leftPath,
+                                     const QString &rightPath)
+{
+    LabelComparison result;
+    LabelContents leftContents, rightContents;
+    result.failure = readOpened(left, leftPath, leftContents);
+    if (result.failure.isEmpty()) {
+        IQuillmark rightLabel;
+        result.failure = readLabel(app, rightPath, rightLabel, rightContents);
+    }
+    if (result.failure.isEmpty())
+        result.differences = compareLabelContents(leftContents, rightContents);
     return result;
 }
 

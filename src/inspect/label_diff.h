@@ -60,6 +60,11 @@ struct LabelComparison {
 LabelComparison compareLabelFiles(const QuillApp &app, const QString &leftPath, const QString &rightPath,
                                   const QString &leftShownAs = {});
 
+// The same with the left label already open (a page's): it is read through
+// `left` again, so the comparison sees what the designer holds now.
+LabelComparison compareLabelWithFile(const QuillApp &app, const LabelHandles &left, const QString &leftPath,
+                                     const QString &rightPath);
+
 // The differences as a grid: Member, Name, Field, Left, Right.
 using DifferenceGridModel = RowGridModel<LabelDifference>;
 std::unique_ptr<DifferenceGridModel> createDifferenceGridModel(QObject *parent = nullptr);
