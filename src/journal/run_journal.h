@@ -5,13 +5,15 @@
 //
 // A run's folder is <data>/runs/<id>/ with manifest.json, one "<n>.bytes"
 // file per label kept, and a lock file while a run or an undo holds it.
-// While the run works, each label kept also has a record "<n>.json" and,
-// once its save is recorded, "<n>.saved.json", each written whole under its
-// own name, so a run that is killed leaves everything undo needs; the run's
-// end writes them into manifest.json and removes them.
+// While the run works, records.jsonl gets a line per label kept and one more
+// once its save is recorded, each appended whole, so a run that is killed
+// leaves everything undo needs; the run's end writes them into manifest.json
+// and removes the log.
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QString>
 #include <QStringList>
@@ -106,8 +108,10 @@ public:
 
 private:
     void writeManifest();
+    std::optional<QString> appendRecord(const QJsonObject &record);
 
     QString folder_;
+    std::unique_ptr<QFile> records_; // the record log, open while the run works
     RunManifest manifest_;
     std::unique_ptr<QLockFile> lock_;
     bool finished_ = false;
