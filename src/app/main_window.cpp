@@ -5,6 +5,7 @@
 #include "app/search_label.h"
 #include "app/window_bounds.h"
 #include "automation/resolver.h"
+#include "inspect/compare_dialog.h"
 #include "inspect/grid_pages.h"
 #include "inspect/label_view.h"
 #include "journal/run_journal.h"
@@ -196,11 +197,12 @@ void TfrmMain::createMenus()
     actToolsGetVBScripts_ = makeAction("actToolsGetVBScripts", QStringLiteral("Extract VB Scripts from &label file..."),
                                        &TfrmMain::actToolsGetVBScriptsExecute);
     actToolsRuns_ = makeAction("actToolsRuns", QStringLiteral("R&uns..."), &TfrmMain::actToolsRunsExecute);
+    actCompareWith_ = makeAction("actCompareWith", QStringLiteral("Compare &with..."), &TfrmMain::actCompareWithExecute);
 
     QMenu *tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("mnuTools"));
     for (QAction *a : {actToolsSetPrinter_, actToolsSetPaths_, actToolsSetVariableLength_, actToolsCreateJobFile_,
-                       actToolsCreateGraph_, actToolsGetVBScripts_})
+                       actToolsCreateGraph_, actCompareWith_, actToolsGetVBScripts_})
         tools->addAction(a);
     tools->addSeparator();
     tools->addAction(actToolsRuns_);
@@ -214,7 +216,8 @@ void TfrmMain::createMenus()
 void TfrmMain::updateActions()
 {
     const bool any = PageControl1_->count() > 0;
-    for (QAction *a : {actToolsCreateJobFile_, actToolsCreateGraph_, actFileClose_, actFileCloseAll_, actReload_})
+    for (QAction *a :
+         {actToolsCreateJobFile_, actToolsCreateGraph_, actCompareWith_, actFileClose_, actFileCloseAll_, actReload_})
         a->setEnabled(any);
 }
 
@@ -731,6 +734,23 @@ void TfrmMain::actToolsSetVariableLengthExecute()
 void TfrmMain::actToolsRunsExecute()
 {
     TfrmRuns dialog(this, journalFolder());
+    dialog.exec();
+}
+
+void TfrmMain::actCompareWithExecute()
+{
+    const TLabelInfo *view = activeView();
+    if (!view)
+        return;
+    QFileDialog picker(this, QStringLiteral("Compare with"));
+    picker.setObjectName(QStringLiteral("CompareDialog"));
+    picker.setFileMode(QFileDialog::ExistingFile);
+    picker.setNameFilter(QStringLiteral("Label files (*.lbl)"));
+    if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty())
+        return;
+    const QString other = picker.selectedFiles().front();
+    TfrmCompare dialog(this, view->FFileName(), other,
+                       compareLabelWithFile(session_.app(), view->handles(), view->FFileName(), other));
     dialog.exec();
 }
 

@@ -96,6 +96,7 @@ private:
     void actToolsSetVariableLengthExecute();
     void actToolsGetVBScriptsExecute();
     void actToolsRunsExecute();
+    void actCompareWithExecute();
 
     DesignerSession session_;
     bool shown_ = false;     // the stored bounds are applied
@@ -130,6 +131,7 @@ private:
     QAction *actToolsCreateGraph_ = nullptr;
     QAction *actToolsGetVBScripts_ = nullptr;
     QAction *actToolsRuns_ = nullptr;
+    QAction *actCompareWith_ = nullptr;
     QAction *actHelpAbout_ = nullptr;
 };
 

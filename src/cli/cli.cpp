@@ -164,6 +164,18 @@ std::vector<Command> makeCommands()
                         "  --force    restore labels changed since the run as well\n"
                         "  --dry-run  say what would happen and change nothing\n"),
          {{QStringLiteral("force"), false}, dryRun}, undoCommand},
+        {QStringLiteral("diff"), QStringLiteral("(LABEL1 LABEL2 | RUN) [--json | --html]"),
+         QStringLiteral("what differs between two labels, or in each label of a run"),
+         QStringLiteral("Compares what the label view shows of LABEL1 and LABEL2: the Label Info fields,\n"
+                        "the objects, variables, databases and functions matched by name and compared\n"
+                        "field by field, scripts as unified line diffs, the fonts and dependant files as\n"
+                        "sets. With RUN, each label the run changed: its bytes kept before the run\n"
+                        "(opened from a private temporary copy) against the file now.\n"
+                        "Exit status 0 when the labels are identical, 1 when they differ, 2 on errors.\n"
+                        "\n"
+                        "  --json  one JSON object instead\n"
+                        "  --html  one self-contained HTML page instead\n"),
+         {{QStringLiteral("json"), false}, {QStringLiteral("html"), false}}, diffCommand},
         {QStringLiteral("index"), QStringLiteral("FOLDER... [--db FILE] [--json]"),
          QStringLiteral("record every label below the folders in the collection index"),
          QStringLiteral("Walks each FOLDER as \"++\" does and records in the index what \"info --json\"\n"

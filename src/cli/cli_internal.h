@@ -96,6 +96,7 @@ int setVariableLengthCommand(Context &context, const ParsedArgs &args);
 int extractScriptsCommand(Context &context, const ParsedArgs &args);
 int runsCommand(Context &context, const ParsedArgs &args);
 int undoCommand(Context &context, const ParsedArgs &args);
+int diffCommand(Context &context, const ParsedArgs &args);
 int indexCommand(Context &context, const ParsedArgs &args);
 int whereUsedCommand(Context &context, const ParsedArgs &args);
 int queryCommand(Context &context, const ParsedArgs &args);

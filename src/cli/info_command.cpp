@@ -87,25 +87,6 @@ private:
     bool keyed_ = false;
 };
 
-// The page's caption as the user reads it: without the mnemonic and the colon.
-QString plainCaption(const QString &caption)
-{
-    QString text = caption;
-    text.remove(u'&');
-    if (text.endsWith(u':'))
-        text.chop(1);
-    return text;
-}
-
-QString withUnit(const LabelInfoField &field)
-{
-    if (field.unit.isEmpty())
-        return field.text;
-    if (field.text.isEmpty())
-        return field.unit;
-    return field.text + QLatin1Char(' ') + field.unit;
-}
-
 // A label's contents with the grids as the view sorts and shows them.
 struct ShownContents {
     LabelInfoTexts info;
@@ -210,10 +191,10 @@ void writeText(QTextStream &out, const ShownContents &c)
     const std::vector<LabelInfoField> fields = LabelInfoFields(c.info);
     qsizetype width = 0;
     for (const LabelInfoField &field : fields)
-        width = std::max(width, displayWidth(plainCaption(field.caption)) + 1);
+        width = std::max(width, displayWidth(LabelInfoFieldName(field)) + 1);
     for (const LabelInfoField &field : fields) {
-        const QString caption = plainCaption(field.caption) + QLatin1Char(':');
-        out << rightTrimmed(QStringLiteral("  ") + padded(caption, width + 2) + oneLine(withUnit(field)))
+        const QString caption = LabelInfoFieldName(field) + QLatin1Char(':');
+        out << rightTrimmed(QStringLiteral("  ") + padded(caption, width + 2) + oneLine(LabelInfoFieldValue(field)))
             << '\n';
     }
     for (const auto &[name, grid] : c.grids()) {
@@ -233,8 +214,8 @@ void writeJson(JsonWriter &json, const ShownContents &c)
     json.key(labelPartName(LabelPart::LabelInfo));
     json.beginObject();
     for (const LabelInfoField &field : LabelInfoFields(c.info)) {
-        json.key(plainCaption(field.caption));
-        json.string(withUnit(field));
+        json.key(LabelInfoFieldName(field));
+        json.string(LabelInfoFieldValue(field));
     }
     json.endObject();
     for (const auto &[name, grid] : c.grids()) {

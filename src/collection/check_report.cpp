@@ -1,6 +1,7 @@
 #include "collection/check_report.h"
 
 #include "collection/questions.h"
+#include "inspect/display_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,11 +48,6 @@ struct Counts {
 QString folderOf(const QString &path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).path());
-}
-
-QString html(const QString &text)
-{
-    return text.toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;"));
 }
 
 } // namespace
@@ -158,25 +154,25 @@ QString checkReportHtml(const std::vector<Finding> &findings, const ReportScope 
         "th{background:#eee}.error{color:#a00}.warning{color:#850}.note{color:#555}\n"
         "</style>\n</head>\n<body>\n<h1>Health check</h1>\n");
     page += QStringLiteral("<p id=\"summary\">%1 in %2.</p>\n")
-                .arg(html(findingCountsText(findings)), html(plural(scope.labels, QStringLiteral("label"))));
-    page += QStringLiteral("<p>Index: %1</p>\n<ul id=\"folders\">\n").arg(html(scope.index));
+                .arg(htmlEscaped(findingCountsText(findings)), htmlEscaped(plural(scope.labels, QStringLiteral("label"))));
+    page += QStringLiteral("<p>Index: %1</p>\n<ul id=\"folders\">\n").arg(htmlEscaped(scope.index));
     for (const IndexedFolder &folder : scope.folders)
         page += QStringLiteral("<li>%1: refreshed %2%3</li>\n")
-                    .arg(html(folder.path), html(indexTimeText(folder.refreshed)),
+                    .arg(htmlEscaped(folder.path), htmlEscaped(indexTimeText(folder.refreshed)),
                          folder.reachable ? QString() : QStringLiteral(" (not reachable on the last run)"));
     page += QStringLiteral("</ul>\n<h2>By rule</h2>\n<table id=\"by-rule\">\n"
                            "<tr><th>Rule</th><th>Severity</th><th>Findings</th></tr>\n");
     for (const HealthRule &rule : healthRules()) {
         const auto &[severity, count] = byRule[rule.id];
         page += QStringLiteral("<tr><td>%1</td><td class=\"%2\">%2</td><td>%3</td></tr>\n")
-                    .arg(html(rule.id), severityName(severity))
+                    .arg(htmlEscaped(rule.id), severityName(severity))
                     .arg(count);
     }
     page += QStringLiteral("</table>\n<h2>By folder</h2>\n<table id=\"by-folder\">\n"
                            "<tr><th>Folder</th><th>Errors</th><th>Warnings</th><th>Notes</th></tr>\n");
     for (const auto &[folder, counts] : byFolder)
         page += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>\n")
-                    .arg(html(folder))
+                    .arg(htmlEscaped(folder))
                     .arg(counts.errors)
                     .arg(counts.warnings)
                     .arg(counts.notes);
@@ -184,7 +180,7 @@ QString checkReportHtml(const std::vector<Finding> &findings, const ReportScope 
                            "<tr><th>Label</th><th>Severity</th><th>Rule</th><th>Item</th><th>Message</th></tr>\n");
     for (const Finding &f : findings)
         page += QStringLiteral("<tr><td>%1</td><td class=\"%2\">%2</td><td>%3</td><td>%4</td><td>%5</td></tr>\n")
-                    .arg(html(f.path), severityName(f.severity), html(f.rule), html(f.item), html(f.message));
+                    .arg(htmlEscaped(f.path), severityName(f.severity), htmlEscaped(f.rule), htmlEscaped(f.item), htmlEscaped(f.message));
     page += QStringLiteral("</table>\n</body>\n</html>\n");
     return page;
 }

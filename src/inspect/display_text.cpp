@@ -21,4 +21,9 @@ QString replaceLineBreaks(const QString &text, const QString &mark)
     return result;
 }
 
+QString htmlEscaped(const QString &text)
+{
+    return text.toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;"));
+}
+
 } // namespace strovex

@@ -118,4 +118,22 @@ std::vector<LabelInfoField> LabelInfoFields(const LabelInfoTexts &t)
     };
 }
 
+QString LabelInfoFieldName(const LabelInfoField &field)
+{
+    QString text = field.caption;
+    text.remove(u'&');
+    if (text.endsWith(u':'))
+        text.chop(1);
+    return text;
+}
+
+QString LabelInfoFieldValue(const LabelInfoField &field)
+{
+    if (field.unit.isEmpty())
+        return field.text;
+    if (field.text.isEmpty())
+        return field.unit;
+    return field.text + QLatin1Char(' ') + field.unit;
+}
+
 } // namespace strovex

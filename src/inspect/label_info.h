@@ -45,6 +45,10 @@ struct LabelInfoField {
 // The page's fields top to bottom, left to right; the open time, hidden until
 // revealed, is not among them.
 std::vector<LabelInfoField> LabelInfoFields(const LabelInfoTexts &texts);
+// The caption as a reader names the field: without the mnemonic and the colon.
+QString LabelInfoFieldName(const LabelInfoField &field);
+// The text with its unit after it, as the page shows them side by side.
+QString LabelInfoFieldValue(const LabelInfoField &field);
 
 // Fills `texts` from `label` field by field in the page's reading order. The
 // tolerant readers below give empty texts on failure; any other failing read

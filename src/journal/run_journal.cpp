@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 namespace strovex {
@@ -20,6 +21,7 @@ namespace {
 
 const QString kManifest = QStringLiteral("manifest.json");
 const QString kLock = QStringLiteral("lock");
+const QString kRecords = QStringLiteral("records.jsonl");
 constexpr int kFormat = 1;
 
 QString machineUser()
@@ -97,16 +99,6 @@ bool isComplete(const JournalEntry &entry)
         && (entry.newSha.isEmpty() || isHexSha(QString::fromLatin1(entry.newSha)));
 }
 
-QString recordName(int number)
-{
-    return QStringLiteral("%1.json").arg(number);
-}
-
-QString savedRecordName(int number)
-{
-    return QStringLiteral("%1.saved.json").arg(number);
-}
-
 // A file of the run's folder that no one has yet, written whole under a
 // temporary name and then given its own. Not synced to the disk: a process
 // killed after this finds it complete; the one sync per run is the
@@ -137,32 +129,34 @@ std::optional<QString> writeNewFile(const QString &path, const QByteArray &bytes
     return std::nullopt;
 }
 
-// The labels of a run that did not finish: one record per label kept, and
-// one more once its save was recorded.
+// The labels of a run that did not finish, from its record log: a line per
+// label kept ("n" and the label's record), and a line once its save was
+// recorded ("saved": n). Only lines ended by their line feed count: one
+// without it is the run's last step cut short, and the label was not saved
+// after it.
 std::vector<JournalEntry> readRecords(const QString &folder)
 {
-    static const QRegularExpression record(QStringLiteral("^([0-9]+)\\.json$"));
-    std::vector<std::pair<qulonglong, QString>> found;
-    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files | QDir::NoSymLinks)) {
-        const QRegularExpressionMatch match = record.match(name);
-        if (match.hasMatch())
-            found.emplace_back(match.captured(1).toULongLong(), name);
-    }
-    std::sort(found.begin(), found.end());
-    std::vector<JournalEntry> entries;
-    for (const auto &[number, name] : found) {
-        QFile file(folder + QLatin1Char('/') + name);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        JournalEntry entry = entryFromJson(QJsonDocument::fromJson(file.readAll()).object());
-        QFile saved(folder + QLatin1Char('/') + savedRecordName(int(number)));
-        if (saved.open(QIODevice::ReadOnly)) {
-            const QJsonObject after = QJsonDocument::fromJson(saved.readAll()).object();
-            entry.newSha = after.value(QStringLiteral("newSha256")).toString().toLatin1();
-            entry.outcome = after.value(QStringLiteral("outcome")).toString();
+    const QString path = folder + QLatin1Char('/') + kRecords;
+    std::map<int, JournalEntry> byNumber;
+    QFile file(path);
+    if (QFileInfo(path).isSymLink() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray log = file.readAll();
+    qsizetype start = 0;
+    for (qsizetype end = log.indexOf('\n'); end >= 0; start = end + 1, end = log.indexOf('\n', start)) {
+        const QJsonObject line = QJsonDocument::fromJson(log.mid(start, end - start)).object();
+        if (line.contains(QStringLiteral("saved"))) {
+            const auto it = byNumber.find(line.value(QStringLiteral("saved")).toInt());
+            if (it == byNumber.end())
+                continue;
+            it->second.newSha = line.value(QStringLiteral("newSha256")).toString().toLatin1();
+            it->second.outcome = line.value(QStringLiteral("outcome")).toString();
+        } else if (line.contains(QStringLiteral("n"))) {
+            byNumber[line.value(QStringLiteral("n")).toInt()] = entryFromJson(line);
         }
-        // A record that does not read whole is the run's last step cut short; the
-        // label was not saved after it.
+    }
+    std::vector<JournalEntry> entries;
+    for (const auto &[number, entry] : byNumber) {
         if (isComplete(entry))
             entries.push_back(entry);
     }
@@ -340,10 +334,12 @@ std::optional<QString> RunJournal::keep(const QString &path, const std::optional
     const QString copy = folder_ + QLatin1Char('/') + entry.bytesFile;
     if (const std::optional<QString> reason = writeNewFile(copy, kept))
         return QStringLiteral("The copy \"%1\" cannot be written. %2").arg(copy, *reason);
-    const QString record = folder_ + QLatin1Char('/') + recordName(attempts_);
-    if (const std::optional<QString> reason = writeNewFile(record, QJsonDocument(toJson(entry)).toJson())) {
+    QJsonObject record = toJson(entry);
+    record.insert(QStringLiteral("n"), attempts_);
+    if (const std::optional<QString> reason = appendRecord(record)) {
         QFile::remove(copy);
-        return QStringLiteral("The record \"%1\" cannot be written. %2").arg(record, *reason);
+        return QStringLiteral("The record of \"%1\" cannot be written to \"%2\". %3")
+            .arg(path, records_->fileName(), *reason);
     }
     manifest_.labels.push_back(entry);
     return std::nullopt;
@@ -360,10 +356,11 @@ void RunJournal::saved(const QString &outcome)
     // treats it as a save that was not recorded.
     if (file.open(QIODevice::ReadOnly))
         entry.newSha = sha256Hex(file.readAll());
-    const QJsonObject after{{QStringLiteral("newSha256"), QString::fromLatin1(entry.newSha)},
+    const QJsonObject after{{QStringLiteral("saved"), attempts_},
+                            {QStringLiteral("newSha256"), QString::fromLatin1(entry.newSha)},
                             {QStringLiteral("outcome"), outcome}};
     // Unwritten, the label stays kept but not recorded, which undo handles.
-    writeNewFile(folder_ + QLatin1Char('/') + savedRecordName(attempts_), QJsonDocument(after).toJson());
+    appendRecord(after);
 }
 
 void RunJournal::finish()
@@ -380,11 +377,27 @@ void RunJournal::finish()
     manifest_.finished = true;
     writeManifest();
     // The manifest now holds every label: the records are not read again.
-    for (int number = 1; number <= attempts_; ++number) {
-        QFile::remove(folder_ + QLatin1Char('/') + recordName(number));
-        QFile::remove(folder_ + QLatin1Char('/') + savedRecordName(number));
-    }
+    records_.reset();
+    QFile::remove(folder_ + QLatin1Char('/') + kRecords);
     lock_.reset();
+}
+
+// One line, written by one call: a run killed at any moment leaves whole lines
+// and at most one cut short at the end. One file for the whole run, since a
+// file made per label costs more than the copy of the label itself.
+std::optional<QString> RunJournal::appendRecord(const QJsonObject &record)
+{
+    if (!records_) {
+        auto file = std::make_unique<QFile>(folder_ + QLatin1Char('/') + kRecords);
+        if (QFileInfo(file->fileName()).isSymLink()
+            || !file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            return file->errorString();
+        records_ = std::move(file);
+    }
+    const QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+    if (records_->write(line) != line.size())
+        return records_->errorString();
+    return std::nullopt;
 }
 
 void RunJournal::writeManifest()
@@ -393,6 +406,28 @@ void RunJournal::writeManifest()
     const QByteArray bytes = QJsonDocument(toJson(manifest_)).toJson(QJsonDocument::Indented);
     if (const std::optional<QString> reason = replaceFile(path, bytes, LinkAtTarget::Refuse))
         throw JournalError(QStringLiteral("The run's manifest \"%1\" cannot be written. %2").arg(path, *reason));
+}
+
+std::optional<QByteArray> readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QByteArray> keptBytes(const QString &folder, const JournalEntry &entry)
+{
+    const QString path = folder + QLatin1Char('/') + entry.bytesFile;
+    if (QFileInfo(path).isSymLink())
+        return std::nullopt;
+    std::optional<QByteArray> bytes = readBytes(path);
+    if (!bytes || sha256Hex(*bytes) != entry.oldSha)
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace strovex

@@ -5,13 +5,15 @@
 //
 // A run's folder is <data>/runs/<id>/ with manifest.json, one "<n>.bytes"
 // file per label kept, and a lock file while a run or an undo holds it.
-// While the run works, each label kept also has a record "<n>.json" and,
-// once its save is recorded, "<n>.saved.json", each written whole under its
-// own name, so a run that is killed leaves everything undo needs; the run's
-// end writes them into manifest.json and removes them.
+// While the run works, records.jsonl gets a line per label kept and one more
+// once its save is recorded, each appended whole, so a run that is killed
+// leaves everything undo needs; the run's end writes them into manifest.json
+// and removes the log.
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QString>
 #include <QStringList>
@@ -106,13 +108,21 @@ public:
 
 private:
     void writeManifest();
+    std::optional<QString> appendRecord(const QJsonObject &record);
 
     QString folder_;
+    std::unique_ptr<QFile> records_; // the record log, open while the run works
     RunManifest manifest_;
     std::unique_ptr<QLockFile> lock_;
     bool finished_ = false;
     int attempts_ = 0;
 };
+
+// The file's bytes; nothing when it cannot be read whole.
+std::optional<QByteArray> readBytes(const QString &path);
+// The kept copy of `entry` in the run's `folder` when it is there, no
+// symbolic link, and still the bytes recorded.
+std::optional<QByteArray> keptBytes(const QString &folder, const JournalEntry &entry);
 
 // Takes the lock of a run's folder without waiting; nothing when another run
 // or undo holds it.

@@ -13,29 +13,6 @@
 namespace strovex {
 namespace {
 
-std::optional<QByteArray> readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
-}
-
-// The kept copy when it is there and still the bytes recorded.
-std::optional<QByteArray> keptBytes(const QString &folder, const JournalEntry &entry)
-{
-    const QString path = folder + QLatin1Char('/') + entry.bytesFile;
-    if (QFileInfo(path).isSymLink())
-        return std::nullopt;
-    std::optional<QByteArray> bytes = readBytes(path);
-    if (!bytes || sha256Hex(*bytes) != entry.oldSha)
-        return std::nullopt;
-    return bytes;
-}
-
 // Whether the label's name still leads to the file the run changed; a link
 // planted since (at the name or in a folder above it) makes it lead elsewhere.
 bool leadsToTarget(const JournalEntry &entry)

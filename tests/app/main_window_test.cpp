@@ -1,5 +1,6 @@
 #include "app_fixture.h"
 
+#include "inspect/compare_dialog.h"
 #include "inspect/label_view.h"
 #include "support/temp_dir.h"
 #include "support/widget_helpers.h"
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
@@ -57,6 +59,7 @@ TEST_F(AppTest, MenusCarryTheirCaptionsAndShortcuts)
         {"actToolsSetVariableLength", "Set &variable length", ""},
         {"actToolsCreateJobFile", "&Create command file", ""},
         {"actToolsCreateGraph", "Create &graph", ""},
+        {"actCompareWith", "Compare &with...", ""},
         {"actToolsGetVBScripts", "Extract VB Scripts from &label file...", ""},
         {"actHelpAbout", "&About", ""},
     };
@@ -426,4 +429,59 @@ TEST_F(AppTest, ALongLoadShowsItsStatusWithoutDrawingThePreviewAgain)
     ASSERT_NE(status, nullptr) << "the load's status was never shown";
     EXPECT_EQ(status->text(), QStringLiteral("Loading box.lbl: Preview"));
     EXPECT_FALSE(status->isVisible());
+}
+
+// Compare with...: the page's label against a file picked in the dialog; the
+// differences in the grid by member, name and field, a script's hunks below.
+TEST_F(AppTest, CompareWithShowsTheDifferencesInAGrid)
+{
+    TempDir dir;
+    const QString left = dir.write(QStringLiteral("left.lbl"), R"({"SimulatedLabel": 1, "PrinterName": "Dock 3",
+        "Functions": [{"Name": "Check", "Kind": 9, "KindName": "QUILLScript", "Script": "1a\r\nb\r\n"}]})");
+    const QString right = dir.write(QStringLiteral("right.lbl"), R"({"SimulatedLabel": 1, "PrinterName": "Dock 9",
+        "Objects": [{"Name": "Frame", "Kind": 302}],
+        "Functions": [{"Name": "Check", "Kind": 9, "KindName": "QUILLScript", "Script": "1a\r\nc\r\n"}]})");
+    TfrmMain &w = start();
+    EXPECT_FALSE(action(&w, "actCompareWith")->isEnabled());
+    w.OpenLabelFile(left);
+    ASSERT_TRUE(action(&w, "actCompareWith")->isEnabled());
+
+    QStringList rows;
+    QString result, lineDiff;
+    whenModal([&](QDialog *modal) {
+        auto *picker = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->objectName(), QStringLiteral("CompareDialog"));
+        whenModal([&](QDialog *shown) {
+            auto *compare = qobject_cast<TfrmCompare *>(shown);
+            if (compare) {
+                result = compare->findChild<QLabel *>(QStringLiteral("lblResult"))->text();
+                const GridModel &grid = *compare->differences()->gridModel();
+                for (int r = 0; r < grid.rowCount(); ++r) {
+                    QStringList cells;
+                    for (int c = 0; c < grid.columnCount(); ++c)
+                        cells << grid.cellText(r, c);
+                    rows << cells.join(QStringLiteral(" | "));
+                }
+                QTreeView *view = compare->differences()->view();
+                view->setCurrentIndex(view->model()->index(grid.rowCount() - 1, 0));
+                lineDiff = compare->findChild<QPlainTextEdit *>(QStringLiteral("memLineDiff"))->toPlainText();
+            }
+            shown->close();
+        });
+        picker->selectFile(right);
+        static_cast<QDialog *>(picker)->accept();
+    });
+    action(&w, "actCompareWith")->trigger();
+
+    EXPECT_EQ(result, QStringLiteral("4 differences."));
+    EXPECT_EQ(rows, (QStringList{
+                        QStringLiteral("Label Info |  | Name | %1 | %2").arg(left, right),
+                        QStringLiteral("Label Info |  | Printer | Dock 3 | Dock 9"),
+                        QStringLiteral("Objects | Frame |  | absent | present"),
+                        QStringLiteral("Functions | Check | Script | a\r\nb\r\n | a\r\nc\r\n"),
+                    }));
+    EXPECT_EQ(lineDiff, QStringLiteral("@@ -1,2 +1,2 @@\n a\n-b\n+c\n"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(messages.empty());
 }

@@ -100,6 +100,23 @@ inline QStringList openableSamples()
     return result;
 }
 
+// An environment variable set while the scope lasts: STROVEX_DATA_DIR sends
+// the journal of the commands run in this process to a folder of the test's.
+class EnvironmentScope {
+public:
+    EnvironmentScope(const char *name, const QString &value) : name_(name), previous_(qgetenv(name))
+    {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~EnvironmentScope() { qputenv(name_, previous_); }
+    EnvironmentScope(const EnvironmentScope &) = delete;
+    EnvironmentScope &operator=(const EnvironmentScope &) = delete;
+
+private:
+    const char *name_;
+    QByteArray previous_;
+};
+
 class CliTest : public ::testing::Test {
 protected:
     void TearDown() override

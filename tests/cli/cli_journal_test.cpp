@@ -18,21 +18,6 @@ using namespace strovex::test;
 
 namespace {
 
-// The journal of the commands run in this process goes to `folder` while the scope lasts.
-class DataFolderScope {
-public:
-    explicit DataFolderScope(const QString &folder) : previous_(qgetenv("STROVEX_DATA_DIR"))
-    {
-        qputenv("STROVEX_DATA_DIR", folder.toLocal8Bit());
-    }
-    ~DataFolderScope() { qputenv("STROVEX_DATA_DIR", previous_); }
-    DataFolderScope(const DataFolderScope &) = delete;
-    DataFolderScope &operator=(const DataFolderScope &) = delete;
-
-private:
-    QByteArray previous_;
-};
-
 QByteArray labelDocument(int n)
 {
     return QStringLiteral(R"({"SimulatedLabel": 1, "PrinterName": "Old %1", "Variables": [{"Name": "Lot", "Length": %1}]})")
@@ -45,7 +30,7 @@ QByteArray labelDocument(int n)
 TEST_F(CliTest, ARunIsListedAndUndoneWithFixedOutput)
 {
     TempDir data;
-    const DataFolderScope scope(data.path());
+    const EnvironmentScope scope("STROVEX_DATA_DIR", data.path());
     const QString a = dir.write(QStringLiteral("a.lbl"), labelDocument(1));
     const QString b = dir.write(QStringLiteral("b.lbl"), labelDocument(2));
     const QByteArray aBefore = readAll(a), bBefore = readAll(b);

@@ -58,6 +58,33 @@ TEST_F(JournalTest, KeepsEachLabelsBytesBeforeTheSaveAndItsNewHashAfter)
     EXPECT_EQ(manifest.labelsChanged(), 1);
 }
 
+// A run killed while appending a record leaves a line cut short at the end of
+// its log: the whole lines before it still give every label kept.
+TEST_F(JournalTest, ARecordCutShortIsIgnoredAndTheWholeOnesRead)
+{
+    const QString a = label(QStringLiteral("a.lbl")), b = label(QStringLiteral("b.lbl"));
+    RunJournal journal(root(), QStringLiteral("set-printer"), {QStringLiteral("New")});
+    ASSERT_FALSE(journal.keep(a));
+    journal.saved(QStringLiteral("a - Done."));
+    ASSERT_FALSE(journal.keep(b));
+    QFile log(journal.folder() + QStringLiteral("/records.jsonl"));
+    ASSERT_TRUE(log.open(QIODevice::Append));
+    log.write(R"({"n": 3, "path": ")" + QFile::encodeName(a) + R"(", "bytes": "3.bytes", "size": 0)");
+    log.close();
+
+    const RunManifest onDisk = readManifest(journal.folder());
+    EXPECT_FALSE(onDisk.finished);
+    ASSERT_EQ(onDisk.labels.size(), 2u);
+    EXPECT_EQ(onDisk.labels[0].outcome, QStringLiteral("a - Done."));
+    EXPECT_EQ(onDisk.labels[0].newSha, sha256Hex(readAll(a)));
+    EXPECT_EQ(onDisk.labels[1].path, QFileInfo(b).absoluteFilePath());
+    EXPECT_TRUE(onDisk.labels[1].newSha.isEmpty());
+
+    journal.finish();
+    EXPECT_FALSE(QFile::exists(journal.folder() + QStringLiteral("/records.jsonl")));
+    EXPECT_EQ(readManifest(journal.folder()).labels.size(), 2u);
+}
+
 TEST_F(JournalTest, ALabelWhoseCopyCannotBeKeptIsNotSavedAndTheLogSaysWhy)
 {
     const QString first = labels.write(QStringLiteral("first.lbl"),
