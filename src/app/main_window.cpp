@@ -4,12 +4,14 @@
 #include "app/search_label.h"
 #include "app/window_bounds.h"
 #include "automation/resolver.h"
+#include "collection/sqlite_store.h"
 #include "inspect/grid_pages.h"
 #include "inspect/label_view.h"
 #include "journal/run_journal.h"
 #include "output/generator_actions.h"
 #include "platform/paths.h"
 #include "platform/platform_info.h"
+#include "tools/collection_window.h"
 #include "tools/get_scripts_dialog.h"
 #include "tools/runs_dialog.h"
 #include "tools/set_paths_dialog.h"
@@ -168,6 +170,7 @@ void TfrmMain::createMenus()
     actToolsGetVBScripts_ = makeAction("actToolsGetVBScripts", QStringLiteral("Extract VB Scripts from &label file..."),
                                        &TfrmMain::actToolsGetVBScriptsExecute);
     actToolsRuns_ = makeAction("actToolsRuns", QStringLiteral("R&uns..."), &TfrmMain::actToolsRunsExecute);
+    actToolsCollection_ = makeAction("actToolsCollection", QStringLiteral("C&ollection…"), &TfrmMain::actToolsCollectionExecute);
 
     QMenu *tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("mnuTools"));
@@ -176,6 +179,7 @@ void TfrmMain::createMenus()
         tools->addAction(a);
     tools->addSeparator();
     tools->addAction(actToolsRuns_);
+    tools->addAction(actToolsCollection_);
 
     actHelpAbout_ = makeAction("actHelpAbout", QStringLiteral("&About"), &TfrmMain::actHelpAboutExecute);
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -598,6 +602,25 @@ void TfrmMain::actToolsRunsExecute()
 {
     TfrmRuns dialog(this, journalFolder());
     dialog.exec();
+}
+
+void TfrmMain::actToolsCollectionExecute()
+{
+    if (!collection_) {
+        TfrmCollection::Setup setup;
+        setup.databasePath = collectionPath_.isEmpty() ? defaultCollectionPath() : collectionPath_;
+        setup.designer = [this]() -> const QuillApp & { return session_.app(); };
+        setup.openLabel = [this](const QString &path) {
+            OpenLabelFile(path);
+            activateWindow();
+            raise();
+        };
+        collection_ = new TfrmCollection(this, std::move(setup));
+        collection_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    collection_->show();
+    collection_->raise();
+    collection_->activateWindow();
 }
 
 void TfrmMain::actToolsGetVBScriptsExecute()

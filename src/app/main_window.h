@@ -4,9 +4,11 @@
 
 #include "app/settings_main_form.h"
 #include "automation/designer_session.h"
+#include "tools/collection_window.h"
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -53,6 +55,10 @@ public:
 
     void setVisible(bool visible) override;
 
+    // The Collection window while it is open; its index file (the CLI's unless a test sets one).
+    TfrmCollection *collectionWindow() const { return collection_; }
+    void setCollectionPath(const QString &path) { collectionPath_ = path; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -83,6 +89,7 @@ private:
     void actToolsSetVariableLengthExecute();
     void actToolsGetVBScriptsExecute();
     void actToolsRunsExecute();
+    void actToolsCollectionExecute();
 
     ProgIdResolver *resolver_;
     DesignerSession session_;
@@ -94,6 +101,7 @@ private:
     QString lastCommandFileName_; // SaveDialog proposes the name last chosen in it
     SettingsPtr<TMainFormSettings> settings_; // loaded at creation, saved at destruction
     TextInput textInput_;
+    QString collectionPath_;
 
     QTabWidget *PageControl1_ = nullptr;
     QSplitter *Splitter1_ = nullptr;
@@ -114,6 +122,8 @@ private:
     QAction *actToolsCreateGraph_ = nullptr;
     QAction *actToolsGetVBScripts_ = nullptr;
     QAction *actToolsRuns_ = nullptr;
+    QAction *actToolsCollection_ = nullptr;
+    QPointer<TfrmCollection> collection_; // one at a time, non-modal
     QAction *actHelpAbout_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 #include <sqlite3.h>
@@ -123,7 +124,14 @@ QString labelStateName(LabelState state)
 
 QString defaultCollectionPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/collection.sqlite");
+    // The app and the CLI share one index: the CLI's data folder, whichever
+    // program asks. AppDataLocation ends in the asking program's own names.
+    QString root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    for (const QString &name : {QCoreApplication::applicationName(), QCoreApplication::organizationName()}) {
+        if (!name.isEmpty() && root.endsWith(u'/' + name))
+            root.chop(name.size() + 1);
+    }
+    return root + QStringLiteral("/strovex-cli/collection.sqlite");
 }
 
 class SqliteStore::Statement {

@@ -1,0 +1,448 @@
+#include "tools/collection_window.h"
+
+#include "browse/browse_folder.h"
+#include "collection/designer_reader.h"
+#include "collection/sqlite_store.h"
+#include "inspect/display_text.h"
+#include "tools/batch_runs.h"
+#include "ui/error_boundary.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace strovex {
+namespace {
+
+// Counts sort by their value.
+QString countKey(int count)
+{
+    return QStringLiteral("%1").arg(count, 10, 10, QLatin1Char('0'));
+}
+
+QString shownOnOneLine(const QString &text)
+{
+    return replaceLineBreaks(text, QStringLiteral(" "));
+}
+
+RowGridModel<InventoryRow> *labelsModel(QObject *parent)
+{
+    using Column = RowGridModel<InventoryRow>::Column;
+    return new RowGridModel<InventoryRow>(
+        {
+            Column{{QStringLiteral("Label")}, [](const InventoryRow &r) { return r.path; }, {}},
+            Column{{QStringLiteral("Title")}, [](const InventoryRow &r) { return r.title; }, {}},
+            Column{{QStringLiteral("Size")}, [](const InventoryRow &r) { return r.size; }, {}},
+            Column{{QStringLiteral("Printer")}, [](const InventoryRow &r) { return r.printer; }, {}},
+            Column{{QStringLiteral("Objects")}, [](const InventoryRow &r) { return QString::number(r.objects); },
+                   [](const InventoryRow &r) { return countKey(r.objects); }},
+            Column{{QStringLiteral("Variables")}, [](const InventoryRow &r) { return QString::number(r.variables); },
+                   [](const InventoryRow &r) { return countKey(r.variables); }},
+            Column{{QStringLiteral("Databases")}, [](const InventoryRow &r) { return QString::number(r.databases); },
+                   [](const InventoryRow &r) { return countKey(r.databases); }},
+            Column{{QStringLiteral("Functions")}, [](const InventoryRow &r) { return QString::number(r.functions); },
+                   [](const InventoryRow &r) { return countKey(r.functions); }},
+            Column{{QStringLiteral("Indexed")}, [](const InventoryRow &r) { return indexTimeText(r.indexed); }, {}},
+            Column{{QStringLiteral("State")}, [](const InventoryRow &r) { return r.state; }, {}},
+        },
+        parent);
+}
+
+RowGridModel<AnswerRow> *answersModel(QObject *parent)
+{
+    using Column = RowGridModel<AnswerRow>::Column;
+    return new RowGridModel<AnswerRow>(
+        {
+            Column{{QStringLiteral("Label")}, [](const AnswerRow &r) { return r.path; }, {}},
+            Column{{QStringLiteral("Field")}, [](const AnswerRow &r) { return r.field; }, {}},
+            Column{{QStringLiteral("Item")}, [](const AnswerRow &r) { return r.item; }, {}},
+            Column{{QStringLiteral("Text")}, [](const AnswerRow &r) { return r.text; }, {}},
+        },
+        parent);
+}
+
+RowGridModel<Finding> *findingsModel(QObject *parent)
+{
+    using Column = RowGridModel<Finding>::Column;
+    return new RowGridModel<Finding>(
+        {
+            // Errors first when sorted up, as the severities rank.
+            Column{{QStringLiteral("Severity")}, [](const Finding &f) { return severityName(f.severity); },
+                   [](const Finding &f) { return QString::number(int(f.severity)); }},
+            Column{{QStringLiteral("Rule")}, [](const Finding &f) { return f.rule; }, {}},
+            Column{{QStringLiteral("Label")}, [](const Finding &f) { return f.path; }, {}},
+            Column{{QStringLiteral("Item")}, [](const Finding &f) { return f.item; }, {}},
+            Column{{QStringLiteral("Message")}, [](const Finding &f) { return f.message; }, {}},
+        },
+        parent);
+}
+
+// A grid as the label pages show theirs: whole rows, the model's own sort
+// rule behind the header's clicks.
+QTreeView *gridView(QWidget *parent, const char *name, GridModel *model)
+{
+    auto *view = new QTreeView(parent);
+    view->setObjectName(QLatin1String(name));
+    view->setModel(model);
+    view->setRootIsDecorated(false);
+    view->setItemsExpandable(false);
+    view->setUniformRowHeights(true);
+    view->setAllColumnsShowFocus(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QHeaderView *header = view->header();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(model->sortColumn(), model->sortOrder());
+    header->setStretchLastSection(true);
+    QObject::connect(header, &QHeaderView::sectionClicked, view, [view, model](int column) {
+        model->headerClick(column);
+        view->header()->setSortIndicator(model->sortColumn(), model->sortOrder());
+    });
+    return view;
+}
+
+QString defaultReportFileName(QWidget *parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("Save report"));
+    dialog.setObjectName(QStringLiteral("dlgSaveReport"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("HTML files (*.html)"));
+    dialog.setDefaultSuffix(QStringLiteral("html"));
+    dialog.selectFile(QStringLiteral("labels-health.html"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return QDir::toNativeSeparators(dialog.selectedFiles().front());
+}
+
+} // namespace
+
+TfrmCollection::TfrmCollection(QWidget *parent, Setup setup) : QWidget(parent, Qt::Window), setup_(std::move(setup))
+{
+    setObjectName(QStringLiteral("frmCollection"));
+    setWindowTitle(QStringLiteral("Collection"));
+    resize(900, 600);
+    if (!setup_.machine)
+        setup_.machine = nativeMachineView;
+    if (!setup_.reportFileName)
+        setup_.reportFileName = defaultReportFileName;
+
+    auto *layout = new QVBoxLayout(this);
+
+    auto *foldersCaption = new QLabel(QStringLiteral("Indexed &folders:"), this);
+    layout->addWidget(foldersCaption);
+    auto *foldersRow = new QHBoxLayout;
+    lsbFolders = new QListWidget(this);
+    lsbFolders->setObjectName(QStringLiteral("lsbFolders"));
+    lsbFolders->setMaximumHeight(90);
+    foldersCaption->setBuddy(lsbFolders);
+    foldersRow->addWidget(lsbFolders, 1);
+    auto *indexColumn = new QVBoxLayout;
+    btnIndex = new QPushButton(QStringLiteral("&Index"), this);
+    btnIndex->setObjectName(QStringLiteral("btnIndex"));
+    btnIndex->setToolTip(QStringLiteral("Index the labels below a folder"));
+    indexColumn->addWidget(btnIndex);
+    indexColumn->addStretch(1);
+    foldersRow->addLayout(indexColumn);
+    layout->addLayout(foldersRow);
+
+    // While indexing: how far, and Stop.
+    auto *runRow = new QHBoxLayout;
+    lblProgress = new QLabel(this);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    pbIndex = new QProgressBar(this);
+    pbIndex->setObjectName(QStringLiteral("pbIndex"));
+    btnStop = new QPushButton(QStringLiteral("Stop"), this);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    btnStop->setAutoDefault(false);
+    runRow->addWidget(lblProgress);
+    runRow->addWidget(pbIndex, 1);
+    runRow->addWidget(btnStop);
+    layout->addLayout(runRow);
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setWordWrap(true);
+    lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(lblStatus);
+
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    labels_ = labelsModel(this);
+    tvLabels = gridView(tabs, "tvLabels", labels_);
+    tabs->addTab(tvLabels, QStringLiteral("&Labels"));
+
+    auto *questions = new QWidget(tabs);
+    questions->setObjectName(QStringLiteral("tsQuestions"));
+    auto *questionsLayout = new QVBoxLayout(questions);
+    auto *askRow = new QHBoxLayout;
+    cbField = new QComboBox(questions);
+    cbField->setObjectName(QStringLiteral("cbField"));
+    for (const QuestionFieldInfo &info : questionFields())
+        cbField->addItem(info.title, int(info.field));
+    edtQuestion = new QLineEdit(questions);
+    edtQuestion->setObjectName(QStringLiteral("edtQuestion"));
+    edtQuestion->setPlaceholderText(QStringLiteral("Name with * and ?, part of a path, or words"));
+    btnFind = new QPushButton(QStringLiteral("&Find"), questions);
+    btnFind->setObjectName(QStringLiteral("btnFind"));
+    askRow->addWidget(cbField);
+    askRow->addWidget(edtQuestion, 1);
+    askRow->addWidget(btnFind);
+    questionsLayout->addLayout(askRow);
+    answers_ = answersModel(this);
+    tvAnswers = gridView(questions, "tvAnswers", answers_);
+    questionsLayout->addWidget(tvAnswers, 1);
+    tabs->addTab(questions, QStringLiteral("&Where used"));
+
+    auto *findingsPage = new QWidget(tabs);
+    findingsPage->setObjectName(QStringLiteral("tsFindings"));
+    auto *findingsLayout = new QVBoxLayout(findingsPage);
+    lblFindings = new QLabel(findingsPage);
+    lblFindings->setObjectName(QStringLiteral("lblFindings"));
+    findingsLayout->addWidget(lblFindings);
+    findings_ = findingsModel(this);
+    tvFindings = gridView(findingsPage, "tvFindings", findings_);
+    findingsLayout->addWidget(tvFindings, 1);
+    tabs->addTab(findingsPage, QStringLiteral("F&indings"));
+    layout->addWidget(tabs, 1);
+
+    auto *buttons = new QHBoxLayout;
+    btnOpen = new QPushButton(QStringLiteral("&Open"), this);
+    btnOpen->setObjectName(QStringLiteral("btnOpen"));
+    btnOpen->setToolTip(QStringLiteral("Open the label as a page of the main window"));
+    btnSaveReport = new QPushButton(QStringLiteral("&Save report…"), this);
+    btnSaveReport->setObjectName(QStringLiteral("btnSaveReport"));
+    btnSaveReport->setToolTip(QStringLiteral("Save the health check as one HTML page"));
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnOpen);
+    buttons->addWidget(btnSaveReport);
+    buttons->addStretch(1);
+    buttons->addWidget(btnClose);
+    layout->addLayout(buttons);
+
+    BrowseFolder = new TBrowseFolder(this);
+    BrowseFolder->setFlags(TBrowseInfoFlag::bfFileSysDirsOnly | TBrowseInfoFlag::bfStatusText);
+    BrowseFolder->setShowPathInStatusArea(true);
+    BrowseFolder->setTitle(QStringLiteral("Index the labels below"));
+
+    const auto guarded = [this](void (TfrmCollection::*slot)()) {
+        return [this, slot] { runGuarded(this, [this, slot] { (this->*slot)(); }); };
+    };
+    connect(btnIndex, &QPushButton::clicked, this, guarded(&TfrmCollection::btnIndexClick));
+    connect(btnStop, &QPushButton::clicked, this, &TfrmCollection::requestStop);
+    connect(btnFind, &QPushButton::clicked, this, guarded(&TfrmCollection::btnFindClick));
+    connect(edtQuestion, &QLineEdit::returnPressed, this, guarded(&TfrmCollection::btnFindClick));
+    connect(btnOpen, &QPushButton::clicked, this, guarded(&TfrmCollection::btnOpenClick));
+    connect(btnSaveReport, &QPushButton::clicked, this, guarded(&TfrmCollection::btnSaveReportClick));
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    for (QTreeView *view : {tvLabels, tvAnswers, tvFindings})
+        connect(view, &QTreeView::doubleClicked, this, guarded(&TfrmCollection::btnOpenClick));
+
+    setRunning(false);
+    runGuarded(this, [this] { refresh(); });
+}
+
+TfrmCollection::~TfrmCollection() = default;
+
+void TfrmCollection::refresh()
+{
+    lsbFolders->clear();
+    labels_->setRows({});
+    findings_->setRows({});
+    health_ = {};
+    lblFindings->clear();
+    if (!QFileInfo::exists(setup_.databasePath)) {
+        lblStatus->setText(QStringLiteral("No label is indexed yet: \"Index\" reads the labels below a folder."));
+        return;
+    }
+    std::vector<IndexedLabel> labels;
+    try {
+        SqliteStore store(setup_.databasePath, SqliteStore::Mode::Read);
+        for (const IndexedFolder &folder : store.folders())
+            lsbFolders->addItem(shownOnOneLine(folderLine(folder)));
+        labels = store.labels();
+        health_ = checkCollection(store, labels, setup_.machine());
+    } catch (const CollectionError &e) {
+        // A damaged or foreign index is named and left alone; the window stays usable.
+        lblStatus->setText(e.message());
+        return;
+    }
+    std::vector<InventoryRow> rows;
+    rows.reserve(labels.size());
+    for (const IndexedLabel &label : labels)
+        rows.push_back(inventoryRow(label));
+    labels_->setRows(std::move(rows));
+    findings_->setRows(health_.findings);
+    lblFindings->setText(findingCountsText(health_.findings) + QStringLiteral(" in ") + QString::number(labels.size())
+                         + (labels.size() == 1 ? QStringLiteral(" label.") : QStringLiteral(" labels.")));
+    for (QTreeView *view : {tvLabels, tvFindings}) {
+        for (int column = 0; column + 1 < view->model()->columnCount(); ++column)
+            view->resizeColumnToContents(column);
+    }
+}
+
+void TfrmCollection::btnIndexClick()
+{
+    if (!BrowseFolder->Execute())
+        return;
+    indexFolder(BrowseFolder->Directory());
+}
+
+void TfrmCollection::indexFolder(const QString &folder)
+{
+    if (running_)
+        return;
+    setRunning(true);
+    runGuarded(this, [&] {
+        IndexSummary summary;
+        try {
+            SqliteStore store(setup_.databasePath, SqliteStore::Mode::Write);
+            IndexHooks hooks;
+            hooks.searching = [this](int found) {
+                if (!stopRequested_)
+                    lblProgress->setText(indexProgressText(found, -1));
+                turn();
+            };
+            hooks.labelStarted = [this](int done, int total, const QString &) {
+                pbIndex->setRange(0, total);
+                pbIndex->setValue(done);
+                if (!stopRequested_)
+                    lblProgress->setText(indexProgressText(done + 1, total));
+                turn();
+            };
+            hooks.stopRequested = [this] { return stopRequested_; };
+            summary = indexFolders(store, {folder}, designerLabelReader(setup_.designer), hooks);
+        } catch (const CollectionError &e) {
+            lblStatus->setText(e.message());
+            return;
+        }
+        QString text = indexSummaryText(summary, shownOnOneLine).trimmed();
+        if (summary.stopped)
+            text += u'\n' + StoppedLine(summary.read, summary.toRead);
+        lblStatus->setText(text);
+    });
+    setRunning(false);
+    runGuarded(this, [this] { refresh(); });
+    if (closeAfterRun_)
+        close();
+}
+
+// The designer is called on this thread only (on Windows it belongs to the
+// thread that made it); the window gets its turn between labels and folders,
+// often enough to answer input at once, seldom enough not to slow the run.
+void TfrmCollection::turn()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - lastTurn_ < 20)
+        return;
+    lastTurn_ = now;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TfrmCollection::setRunning(bool on)
+{
+    running_ = on;
+    stopRequested_ = false;
+    lastTurn_ = 0;
+    // Only Stop takes input while a run works: a second run or a question
+    // must not reach the store the run is writing.
+    for (QWidget *w : std::initializer_list<QWidget *>{btnIndex, tabs, btnOpen, btnSaveReport, btnClose, lsbFolders})
+        w->setEnabled(!on);
+    btnStop->setEnabled(on);
+    btnStop->setVisible(on);
+    pbIndex->setVisible(on);
+    lblProgress->setVisible(on);
+    if (on) {
+        pbIndex->setRange(0, 0);
+        lblProgress->clear();
+        lblStatus->clear();
+        btnStop->setFocus();
+    }
+}
+
+void TfrmCollection::requestStop()
+{
+    if (!running_ || stopRequested_)
+        return;
+    stopRequested_ = true;
+    btnStop->setEnabled(false);
+    lblProgress->setText(lblProgress->text() + QStringLiteral(" - stopping after this label"));
+}
+
+void TfrmCollection::closeEvent(QCloseEvent *event)
+{
+    if (running_) {
+        // The run's store is on the stack below: stop after the label in hand, then close.
+        requestStop();
+        closeAfterRun_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TfrmCollection::btnFindClick()
+{
+    const auto field = QuestionField(cbField->currentData().toInt());
+    std::vector<AnswerRow> rows;
+    try {
+        SqliteStore store(setup_.databasePath, SqliteStore::Mode::Read);
+        rows = answerQuestion(store, field, edtQuestion->text());
+    } catch (const CollectionError &e) {
+        lblStatus->setText(e.message());
+        return;
+    }
+    lblStatus->setText(QStringLiteral("%1 found.").arg(rows.size() == 1 ? QStringLiteral("1 match")
+                                                                       : QStringLiteral("%1 matches").arg(rows.size())));
+    answers_->setRows(std::move(rows));
+    for (int column = 0; column + 1 < answers_->columnCount(); ++column)
+        tvAnswers->resizeColumnToContents(column);
+}
+
+QString TfrmCollection::currentLabel() const
+{
+    const QTreeView *views[] = {tvLabels, tvAnswers, tvFindings};
+    const QTreeView *view = views[std::clamp(tabs->currentIndex(), 0, 2)];
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid())
+        return {};
+    const int row = current.row();
+    if (view == tvLabels)
+        return labels_->rowAt(row).path;
+    if (view == tvAnswers)
+        return answers_->rowAt(row).path;
+    return findings_->rowAt(row).path;
+}
+
+void TfrmCollection::btnOpenClick()
+{
+    const QString path = currentLabel();
+    if (path.isEmpty() || !setup_.openLabel)
+        return;
+    setup_.openLabel(path);
+}
+
+void TfrmCollection::btnSaveReportClick()
+{
+    const QString path = setup_.reportFileName(this);
+    if (path.isEmpty())
+        return;
+    saveCheckReportHtml(path, health_);
+    lblStatus->setText(QStringLiteral("Report saved to \"%1\".").arg(shownOnOneLine(path)));
+}
+
+} // namespace strovex
