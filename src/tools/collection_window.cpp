@@ -79,11 +79,12 @@ RowGridModel<Finding> *findingsModel(QObject *parent)
     using Column = RowGridModel<Finding>::Column;
     return new RowGridModel<Finding>(
         {
+            // Label first: the check's own order, label by label, rules in their order.
+            Column{{QStringLiteral("Label")}, [](const Finding &f) { return f.path; }, {}},
             // Errors first when sorted up, as the severities rank.
             Column{{QStringLiteral("Severity")}, [](const Finding &f) { return severityName(f.severity); },
                    [](const Finding &f) { return QString::number(int(f.severity)); }},
             Column{{QStringLiteral("Rule")}, [](const Finding &f) { return f.rule; }, {}},
-            Column{{QStringLiteral("Label")}, [](const Finding &f) { return f.path; }, {}},
             Column{{QStringLiteral("Item")}, [](const Finding &f) { return f.item; }, {}},
             Column{{QStringLiteral("Message")}, [](const Finding &f) { return f.message; }, {}},
         },

@@ -15,7 +15,11 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <QDir>
+#include <QMenu>
+#include <QTreeView>
 #include <QTreeWidget>
+#include <QPushButton>
 
 using namespace strovex;
 using strovex::test::TempDir;
@@ -57,6 +61,7 @@ TEST_F(AppTest, MenusCarryTheirCaptionsAndShortcuts)
         {"actToolsCreateJobFile", "&Create command file", ""},
         {"actToolsCreateGraph", "Create &graph", ""},
         {"actToolsGetVBScripts", "Extract VB Scripts from &label file...", ""},
+        {"actToolsCollection", "C&ollection…", ""},
         {"actHelpAbout", "&About", ""},
     };
     for (const Case &c : cases) {
@@ -407,4 +412,43 @@ TEST_F(AppTest, ALongLoadShowsItsStatusWithoutDrawingThePreviewAgain)
     ASSERT_NE(status, nullptr) << "the load's status was never shown";
     EXPECT_EQ(status->text(), QStringLiteral("Loading box.lbl: Preview"));
     EXPECT_FALSE(status->isVisible());
+}
+
+// The Collection window: one at a time beside the main window; Open makes the
+// label a page; closing it gives back every designer object it took.
+TEST_F(AppTest, ToolsCollectionIsOneWindowWhoseOpenMakesAPage)
+{
+    TempDir dir;
+    const QString folder = dir.file(QStringLiteral("labels"));
+    QDir().mkpath(folder);
+    const QString label = dir.copy(fixture("box.lbl"), QStringLiteral("labels/box.lbl"));
+    TfrmMain &w = start();
+    w.setCollectionPath(dir.file(QStringLiteral("index.sqlite")));
+    const long objectsBefore = sim::liveObjects();
+
+    QMenu *tools = w.findChild<QMenu *>(QStringLiteral("mnuTools"));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->actions().last(), action(&w, "actToolsCollection")) << "right after Runs";
+    action(&w, "actToolsCollection")->trigger();
+    TfrmCollection *collection = w.collectionWindow();
+    ASSERT_NE(collection, nullptr);
+    EXPECT_FALSE(collection->isModal());
+    action(&w, "actToolsCollection")->trigger();
+    EXPECT_EQ(w.collectionWindow(), collection);
+    EXPECT_EQ(w.findChildren<TfrmCollection *>().size(), 1);
+
+    collection->indexFolder(folder);
+    auto *labels = collection->findChild<QTreeView *>(QStringLiteral("tvLabels"));
+    ASSERT_EQ(labels->model()->rowCount(), 1);
+    labels->setCurrentIndex(labels->model()->index(0, 0));
+    collection->findChild<QPushButton *>(QStringLiteral("btnOpen"))->click();
+    ASSERT_EQ(w.pages()->count(), 1);
+    EXPECT_EQ(w.pages()->tabToolTip(0), QDir::toNativeSeparators(label));
+    EXPECT_TRUE(messages.empty());
+
+    action(&w, "actFileCloseAll")->trigger();
+    collection->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w.collectionWindow(), nullptr);
+    EXPECT_EQ(sim::liveObjects(), objectsBefore);
 }
