@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -161,24 +162,30 @@ TfrmCollection::TfrmCollection(QWidget *parent, Setup setup) : QWidget(parent, Q
     foldersRow->addLayout(indexColumn);
     layout->addLayout(foldersRow);
 
-    // While indexing: how far, and Stop.
-    auto *runRow = new QHBoxLayout;
-    lblProgress = new QLabel(this);
+    // One row, so nothing below moves when a run starts or ends: while
+    // indexing how far it is and Stop, otherwise what the last action gave.
+    stkRun = new QStackedWidget(this);
+    stkRun->setObjectName(QStringLiteral("stkRun"));
+    lblStatus = new QLabel(stkRun);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setWordWrap(true);
+    lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    stkRun->addWidget(lblStatus);
+    auto *runPanel = new QWidget(stkRun);
+    auto *runRow = new QHBoxLayout(runPanel);
+    runRow->setContentsMargins(0, 0, 0, 0);
+    lblProgress = new QLabel(runPanel);
     lblProgress->setObjectName(QStringLiteral("lblProgress"));
-    pbIndex = new QProgressBar(this);
+    pbIndex = new QProgressBar(runPanel);
     pbIndex->setObjectName(QStringLiteral("pbIndex"));
-    btnStop = new QPushButton(QStringLiteral("Stop"), this);
+    btnStop = new QPushButton(QStringLiteral("Stop"), runPanel);
     btnStop->setObjectName(QStringLiteral("btnStop"));
     btnStop->setAutoDefault(false);
     runRow->addWidget(lblProgress);
     runRow->addWidget(pbIndex, 1);
     runRow->addWidget(btnStop);
-    layout->addLayout(runRow);
-    lblStatus = new QLabel(this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setWordWrap(true);
-    lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(lblStatus);
+    stkRun->addWidget(runPanel);
+    layout->addWidget(stkRun);
 
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("tabs"));
@@ -203,6 +210,9 @@ TfrmCollection::TfrmCollection(QWidget *parent, Setup setup) : QWidget(parent, Q
     askRow->addWidget(edtQuestion, 1);
     askRow->addWidget(btnFind);
     questionsLayout->addLayout(askRow);
+    lblAnswers = new QLabel(questions);
+    lblAnswers->setObjectName(QStringLiteral("lblAnswers"));
+    questionsLayout->addWidget(lblAnswers);
     answers_ = answersModel(this);
     tvAnswers = gridView(questions, "tvAnswers", answers_);
     questionsLayout->addWidget(tvAnswers, 1);
@@ -364,9 +374,7 @@ void TfrmCollection::setRunning(bool on)
     for (QWidget *w : std::initializer_list<QWidget *>{btnIndex, tabs, btnOpen, btnSaveReport, btnClose, lsbFolders})
         w->setEnabled(!on);
     btnStop->setEnabled(on);
-    btnStop->setVisible(on);
-    pbIndex->setVisible(on);
-    lblProgress->setVisible(on);
+    stkRun->setCurrentIndex(on ? 1 : 0);
     if (on) {
         pbIndex->setRange(0, 0);
         lblProgress->clear();
@@ -404,10 +412,10 @@ void TfrmCollection::btnFindClick()
         SqliteStore store(setup_.databasePath, SqliteStore::Mode::Read);
         rows = answerQuestion(store, field, edtQuestion->text());
     } catch (const CollectionError &e) {
-        lblStatus->setText(e.message());
+        lblAnswers->setText(e.message());
         return;
     }
-    lblStatus->setText(QStringLiteral("%1 found.").arg(rows.size() == 1 ? QStringLiteral("1 match")
+    lblAnswers->setText(QStringLiteral("%1 found.").arg(rows.size() == 1 ? QStringLiteral("1 match")
                                                                        : QStringLiteral("%1 matches").arg(rows.size())));
     answers_->setRows(std::move(rows));
     for (int column = 0; column + 1 < answers_->columnCount(); ++column)

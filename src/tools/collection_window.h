@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
+class QStackedWidget;
 class QPushButton;
 class QTabWidget;
 class QTreeView;
@@ -76,11 +77,13 @@ private:
     QLabel *lblProgress = nullptr;
     QPushButton *btnStop = nullptr;
     QLabel *lblStatus = nullptr;
+    QStackedWidget *stkRun = nullptr;
     QTabWidget *tabs = nullptr;
     QTreeView *tvLabels = nullptr;
     QComboBox *cbField = nullptr;
     QLineEdit *edtQuestion = nullptr;
     QPushButton *btnFind = nullptr;
+    QLabel *lblAnswers = nullptr; // how many matches, or why there is no answer
     QTreeView *tvAnswers = nullptr;
     QLabel *lblFindings = nullptr;
     QTreeView *tvFindings = nullptr;

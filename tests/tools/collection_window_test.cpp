@@ -117,7 +117,7 @@ TEST_F(CollectionWindow, IndexesAFolderPickedAndShowsItsFoldersLabelsAndFindings
     TfrmCollection &w = open();
     EXPECT_EQ(child<QLabel>(&w, "lblStatus")->text(),
               QStringLiteral("No label is indexed yet: \"Index\" reads the labels below a folder."));
-    EXPECT_FALSE(child<QPushButton>(&w, "btnStop")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(&w, "btnStop")->isVisibleTo(&w));
 
     w.browseFolder()->setDirectory(root());
     QTimer::singleShot(0, [] {
@@ -285,7 +285,7 @@ TEST_F(CollectionWindow, ADamagedIndexIsNamedAndLeftAsItWas)
     w.indexFolder(root());
     EXPECT_TRUE(child<QLabel>(&w, "lblStatus")->text().contains(db()));
     ask(QStringLiteral("Printer"), QStringLiteral("*"));
-    EXPECT_TRUE(child<QLabel>(&w, "lblStatus")->text().contains(db()));
+    EXPECT_TRUE(child<QLabel>(&w, "lblAnswers")->text().contains(db()));
     EXPECT_EQ(readAll(db()), junk);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
