@@ -277,9 +277,7 @@ void SqliteStore::checkAndMigrate(Mode mode)
         throw CollectionError(QStringLiteral("The index \"%1\" was written by a newer Strovex (schema %2; this one "
                                              "knows up to %3). It was left as it is: use that Strovex, or name "
                                              "another index with --db.")
-                                  .arg(path_)
-                                  .arg(version)
-                                  .arg(kCollectionSchemaVersion));
+                                  .arg(path_, QString::number(version), QString::number(kCollectionSchemaVersion)));
     if (mode == Mode::Read) {
         if (fresh)
             throw CollectionError(QStringLiteral("The index \"%1\" is empty: run \"strovex-cli index FOLDER\" first.")
@@ -287,8 +285,7 @@ void SqliteStore::checkAndMigrate(Mode mode)
         if (version < kCollectionSchemaVersion)
             throw CollectionError(QStringLiteral("The index \"%1\" has an older schema (%2): run \"strovex-cli index\" "
                                                  "once to bring it up to date.")
-                                      .arg(path_)
-                                      .arg(version));
+                                      .arg(path_, QString::number(version)));
         return;
     }
     if (!fresh) {
