@@ -123,11 +123,15 @@ QJsonObject summaryJson(const IndexSummary &s)
     QJsonArray unreachable;
     for (const QString &folder : s.unreachable)
         unreachable.append(folder);
-    return QJsonObject{{QStringLiteral("found"), s.found},         {QStringLiteral("read"), s.read},
+    QJsonObject summary{{QStringLiteral("found"), s.found},         {QStringLiteral("read"), s.read},
                        {QStringLiteral("refused"), s.refused},     {QStringLiteral("failed"), s.failed},
                        {QStringLiteral("unchanged"), s.unchanged}, {QStringLiteral("touched"), s.touched},
                        {QStringLiteral("moved"), s.moved},         {QStringLiteral("removed"), s.removed},
                        {QStringLiteral("unreachable"), unreachable}, {QStringLiteral("stopped"), s.stopped}};
+    // Only where there are any, so that the usual summary keeps its members.
+    if (!s.skipped.isEmpty())
+        summary.insert(QStringLiteral("skipped"), QJsonArray::fromStringList(s.skipped));
+    return summary;
 }
 
 int indexStatus(const IndexSummary &s)

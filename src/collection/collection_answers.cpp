@@ -2,6 +2,7 @@
 
 #include "collection/questions.h"
 #include "platform/files.h"
+#include "tools/find_files.h"
 
 namespace strovex {
 
@@ -80,6 +81,8 @@ QString indexSummaryText(const IndexSummary &s, const std::function<QString(cons
     for (const QString &folder : s.unreachable)
         text += QStringLiteral("Folder \"%1\" is not reachable: its labels are kept and marked \"not seen\".\n")
                     .arg(shown(folder));
+    for (const QString &path : s.skipped)
+        text += SkippedNameLine(shown(path)) + u'\n';
     return text;
 }
 

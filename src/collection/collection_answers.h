@@ -51,7 +51,8 @@ CollectionHealth checkCollection(CollectionStore &store, const std::vector<Index
 void saveCheckReportHtml(const QString &path, const CollectionHealth &health);
 
 // "N labels found: N read (N refused, N failed), ...", a line each, then one
-// line per folder not reachable, its path as `shown` writes it on one line.
+// line per folder not reachable and per label file passed over for its name,
+// each path as `shown` writes it on one line.
 QString indexSummaryText(const IndexSummary &summary, const std::function<QString(const QString &)> &shown);
 
 // "Label 3 of 10"; "Searching for labels: N found" before the labels are known.

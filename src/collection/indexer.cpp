@@ -66,6 +66,7 @@ IndexSummary indexFolders(CollectionStore &store, const QStringList &folders, co
             known.emplace(label.path, std::move(label));
         QStringList files;
         FindFilesOptions search;
+        search.skipped = [&](const QString &shown) { summary.skipped << shown; };
         search.progress = [&](int, int found) {
             if (hooks.searching)
                 hooks.searching(summary.found + found);

@@ -40,6 +40,7 @@ struct IndexSummary {
     int moved = 0;     // same bytes at a new path, the old path gone: not opened
     int removed = 0;
     QStringList unreachable; // folders that could not be read; their labels are kept, "not seen"
+    QStringList skipped;     // label files whose names are not valid text, as shown (no path can name them)
     bool stopped = false;
     int toRead = 0; // labels that needed the designer
 };
