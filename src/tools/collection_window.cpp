@@ -4,6 +4,7 @@
 #include "collection/designer_reader.h"
 #include "collection/sqlite_store.h"
 #include "inspect/display_text.h"
+#include "inspect/grid_pages.h"
 #include "tools/batch_runs.h"
 #include "ui/error_boundary.h"
 
@@ -92,31 +93,48 @@ RowGridModel<Finding> *findingsModel(QObject *parent)
         parent);
 }
 
-// A grid as the label pages show theirs: whole rows, the model's own sort
-// rule behind the header's clicks.
-QTreeView *gridView(QWidget *parent, const char *name, GridModel *model)
+QString labelsCaption(int count)
 {
-    auto *view = new QTreeView(parent);
-    view->setObjectName(QLatin1String(name));
-    view->setModel(model);
-    view->setRootIsDecorated(false);
-    view->setItemsExpandable(false);
-    view->setUniformRowHeights(true);
-    view->setAllColumnsShowFocus(true);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QHeaderView *header = view->header();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(model->sortColumn(), model->sortOrder());
-    header->setStretchLastSection(true);
-    QObject::connect(header, &QHeaderView::sectionClicked, view, [view, model](int column) {
-        model->headerClick(column);
-        view->header()->setSortIndicator(model->sortColumn(), model->sortOrder());
-    });
-    return view;
+    return count == 1 ? QStringLiteral("1 label:") : QStringLiteral("%1 labels:").arg(count);
 }
+
+QString answersCaption(int count)
+{
+    return count == 1 ? QStringLiteral("1 match:") : QStringLiteral("%1 matches:").arg(count);
+}
+
+} // namespace
+
+// A grid as the label pages show theirs (the model's sort rule behind the
+// header, Copy, tooltips for cut texts, fitted columns); Enter and a
+// double-click open the row's label.
+class CollectionGrid : public GridPage {
+public:
+    CollectionGrid(const char *pageName, const char *captionName, const char *viewName, GridModel *model,
+                   std::function<void()> open, QWidget *parent)
+        : GridPage(pageName, captionName, "", viewName, model, parent), open_(std::move(open))
+    {
+        view()->setSelectionMode(QAbstractItemView::SingleSelection);
+        connect(view(), &QTreeView::doubleClicked, this, [this] { open_(); });
+    }
+    template<class Row>
+    void showRows(RowGridModel<Row> &model, QString (*caption)(int), std::vector<Row> rows)
+    {
+        showRowsOf(model, caption, std::move(rows), true);
+    }
+
+protected:
+    bool openFocusedRow() override
+    {
+        open_();
+        return true;
+    }
+
+private:
+    std::function<void()> open_;
+};
+
+namespace {
 
 QString defaultReportFileName(QWidget *parent)
 {
@@ -189,14 +207,18 @@ TfrmCollection::TfrmCollection(QWidget *parent, Setup setup) : QWidget(parent, Q
 
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("tabs"));
+    const auto open = [this] { runGuarded(this, [this] { btnOpenClick(); }); };
     labels_ = labelsModel(this);
-    tvLabels = gridView(tabs, "tvLabels", labels_);
-    tabs->addTab(tvLabels, QStringLiteral("&Labels"));
+    labelsGrid_ = new CollectionGrid("tsLabels", "lblLabels", "tvLabels", labels_, open, tabs);
+    tvLabels = labelsGrid_->view();
+    tabs->addTab(labelsGrid_, QStringLiteral("&Labels"));
 
     auto *questions = new QWidget(tabs);
     questions->setObjectName(QStringLiteral("tsQuestions"));
     auto *questionsLayout = new QVBoxLayout(questions);
+    questionsLayout->setContentsMargins(0, 0, 0, 0);
     auto *askRow = new QHBoxLayout;
+    askRow->setContentsMargins(9, 9, 9, 0);
     cbField = new QComboBox(questions);
     cbField->setObjectName(QStringLiteral("cbField"));
     for (const QuestionFieldInfo &info : questionFields())
@@ -210,24 +232,18 @@ TfrmCollection::TfrmCollection(QWidget *parent, Setup setup) : QWidget(parent, Q
     askRow->addWidget(edtQuestion, 1);
     askRow->addWidget(btnFind);
     questionsLayout->addLayout(askRow);
-    lblAnswers = new QLabel(questions);
-    lblAnswers->setObjectName(QStringLiteral("lblAnswers"));
-    questionsLayout->addWidget(lblAnswers);
     answers_ = answersModel(this);
-    tvAnswers = gridView(questions, "tvAnswers", answers_);
-    questionsLayout->addWidget(tvAnswers, 1);
+    answersGrid_ = new CollectionGrid("tsAnswers", "lblAnswers", "tvAnswers", answers_, open, questions);
+    tvAnswers = answersGrid_->view();
+    lblAnswers = answersGrid_->caption();
+    questionsLayout->addWidget(answersGrid_, 1);
     tabs->addTab(questions, QStringLiteral("&Where used"));
 
-    auto *findingsPage = new QWidget(tabs);
-    findingsPage->setObjectName(QStringLiteral("tsFindings"));
-    auto *findingsLayout = new QVBoxLayout(findingsPage);
-    lblFindings = new QLabel(findingsPage);
-    lblFindings->setObjectName(QStringLiteral("lblFindings"));
-    findingsLayout->addWidget(lblFindings);
     findings_ = findingsModel(this);
-    tvFindings = gridView(findingsPage, "tvFindings", findings_);
-    findingsLayout->addWidget(tvFindings, 1);
-    tabs->addTab(findingsPage, QStringLiteral("F&indings"));
+    findingsGrid_ = new CollectionGrid("tsFindings", "lblFindings", "tvFindings", findings_, open, tabs);
+    tvFindings = findingsGrid_->view();
+    lblFindings = findingsGrid_->caption();
+    tabs->addTab(findingsGrid_, QStringLiteral("F&indings"));
     layout->addWidget(tabs, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -260,8 +276,6 @@ TfrmCollection::TfrmCollection(QWidget *parent, Setup setup) : QWidget(parent, Q
     connect(btnOpen, &QPushButton::clicked, this, guarded(&TfrmCollection::btnOpenClick));
     connect(btnSaveReport, &QPushButton::clicked, this, guarded(&TfrmCollection::btnSaveReportClick));
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    for (QTreeView *view : {tvLabels, tvAnswers, tvFindings})
-        connect(view, &QTreeView::doubleClicked, this, guarded(&TfrmCollection::btnOpenClick));
 
     setRunning(false);
     runGuarded(this, [this] { refresh(); });
@@ -272,8 +286,8 @@ TfrmCollection::~TfrmCollection() = default;
 void TfrmCollection::refresh()
 {
     lsbFolders->clear();
-    labels_->setRows({});
-    findings_->setRows({});
+    labelsGrid_->showRows(*labels_, labelsCaption, {});
+    findingsGrid_->showRows(*findings_, answersCaption, {});
     health_ = {};
     lblFindings->clear();
     if (!QFileInfo::exists(setup_.databasePath)) {
@@ -296,14 +310,11 @@ void TfrmCollection::refresh()
     rows.reserve(labels.size());
     for (const IndexedLabel &label : labels)
         rows.push_back(inventoryRow(label));
-    labels_->setRows(std::move(rows));
-    findings_->setRows(health_.findings);
-    lblFindings->setText(findingCountsText(health_.findings) + QStringLiteral(" in ") + QString::number(labels.size())
-                         + (labels.size() == 1 ? QStringLiteral(" label.") : QStringLiteral(" labels.")));
-    for (QTreeView *view : {tvLabels, tvFindings}) {
-        for (int column = 0; column + 1 < view->model()->columnCount(); ++column)
-            view->resizeColumnToContents(column);
-    }
+    labelsGrid_->showRows(*labels_, labelsCaption, std::move(rows));
+    findingsGrid_->showRows(*findings_, answersCaption, health_.findings);
+    lblFindings->setText(QStringLiteral("%1 in %2 label%3.")
+                             .arg(findingCountsText(health_.findings), QString::number(labels.size()),
+                                  labels.size() == 1 ? QString() : QStringLiteral("s")));
 }
 
 void TfrmCollection::btnIndexClick()
@@ -415,11 +426,7 @@ void TfrmCollection::btnFindClick()
         lblAnswers->setText(e.message());
         return;
     }
-    lblAnswers->setText(QStringLiteral("%1 found.").arg(rows.size() == 1 ? QStringLiteral("1 match")
-                                                                       : QStringLiteral("%1 matches").arg(rows.size())));
-    answers_->setRows(std::move(rows));
-    for (int column = 0; column + 1 < answers_->columnCount(); ++column)
-        tvAnswers->resizeColumnToContents(column);
+    answersGrid_->showRows(*answers_, answersCaption, std::move(rows));
 }
 
 QString TfrmCollection::currentLabel() const

@@ -27,6 +27,7 @@ class QTreeView;
 namespace strovex {
 
 class TBrowseFolder;
+class CollectionGrid;
 
 class TfrmCollection : public QWidget {
     Q_OBJECT
@@ -90,6 +91,9 @@ private:
     QPushButton *btnOpen = nullptr;
     QPushButton *btnSaveReport = nullptr;
     QPushButton *btnClose = nullptr;
+    CollectionGrid *labelsGrid_ = nullptr;
+    CollectionGrid *answersGrid_ = nullptr;
+    CollectionGrid *findingsGrid_ = nullptr;
     RowGridModel<InventoryRow> *labels_ = nullptr;
     RowGridModel<AnswerRow> *answers_ = nullptr;
     RowGridModel<Finding> *findings_ = nullptr;

@@ -2,6 +2,8 @@
 // loads the page from disk and gives back its document, whose summary by rule
 // and by folder must say what the JSON report says.
 
+#include "collection_fixture.h"
+
 #include "collection/check_report.h"
 #include "collection/designer_reader.h"
 #include "collection/health_check.h"
@@ -24,15 +26,9 @@
 
 #include <array>
 #include <map>
-#include <ostream>
 
 using namespace strovex;
 using namespace strovex::test;
-
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -60,15 +56,6 @@ QString dumpDom(const QString &page, const QString &profile)
     return QString::fromUtf8(chromium.readAllStandardOutput());
 }
 
-QString unescaped(QString text)
-{
-    return text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
-        .replace(QStringLiteral("&#39;"), QStringLiteral("'"))
-        .replace(QStringLiteral("&nbsp;"), QStringLiteral("\u00a0"))
-        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-}
 
 // The cells' texts of each row of the table `id`, its heading row left out.
 std::vector<QStringList> tableRows(const QString &dom, const QString &id)
@@ -83,7 +70,7 @@ std::vector<QStringList> tableRows(const QString &dom, const QString &id)
     for (const QRegularExpressionMatch &r : row.globalMatch(found.captured(1))) {
         QStringList cells;
         for (const QRegularExpressionMatch &c : cell.globalMatch(r.captured(1)))
-            cells << unescaped(c.captured(1));
+            cells << htmlText(c.captured(1));
         if (!cells.isEmpty())
             rows.push_back(cells);
     }

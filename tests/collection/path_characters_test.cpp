@@ -23,52 +23,6 @@
 using namespace strovex;
 using namespace strovex::test;
 
-namespace {
-
-// RFC 4180 as our CSV writes it: quoted fields, doubled quotes, CR LF rows.
-std::vector<QStringList> parseCsv(const QString &text)
-{
-    std::vector<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            row << std::exchange(field, QString());
-        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            row << std::exchange(field, QString());
-            rows.push_back(std::exchange(row, QStringList()));
-            ++i;
-        } else {
-            field += c;
-        }
-    }
-    return rows;
-}
-
-QString htmlText(QString text)
-{
-    return text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
-        .replace(QStringLiteral("&#39;"), QStringLiteral("'"))
-        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-}
-
-} // namespace
-
 TEST(PathCharacters, EveryPathComesBackAsItIsFromTheIndexAndEachReport)
 {
     const struct {
