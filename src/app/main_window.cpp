@@ -9,6 +9,7 @@
 #include "inspect/label_view.h"
 #include "journal/run_journal.h"
 #include "output/generator_actions.h"
+#include "output/label_handles.h"
 #include "platform/paths.h"
 #include "platform/platform_info.h"
 #include "tools/collection_window.h"
@@ -48,13 +49,19 @@ void runTool(TfrmMain *window, const QuillApp &connection)
     dialog.exec();
 }
 
+QStringList openLabelFiles(const QTabWidget &pages)
+{
+    QStringList files;
+    for (int i = 0; i < pages.count(); ++i)
+        files << pages.tabToolTip(i);
+    return files;
+}
+
 // The generators read the active page; every open page's label is one they must not write over.
 LabelHandles handlesOf(const TLabelInfo &view, const QTabWidget &pages)
 {
     LabelHandles handles = view.handles();
-    handles.labelFiles = {view.FFileName()};
-    for (int i = 0; i < pages.count(); ++i)
-        handles.labelFiles << pages.tabToolTip(i);
+    handles.labelFiles = QStringList{view.FFileName()} + openLabelFiles(pages);
     return handles;
 }
 
@@ -349,6 +356,8 @@ void TfrmMain::OpenLabelFile(const QString &path)
         return;
     }
     auto *view = new TLabelInfo;
+    view->variablesPage()->setOutputCheck(
+        [pages = PageControl1_](const QString &output) { refuseLabelAsOutput(openLabelFiles(*pages), output); });
     // Adding a tab would make the first one current; keep the active page until the load succeeds.
     const QSignalBlocker block(PageControl1_);
     const int before = PageControl1_->currentIndex();

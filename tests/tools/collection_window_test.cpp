@@ -3,6 +3,8 @@
 
 #include "tools/collection_window.h"
 
+#include "print_qt.h"
+
 #include "browse/browse_folder.h"
 #include "collection/sqlite_store.h"
 #include "sim/sim_designer.h"
@@ -30,11 +32,6 @@ using namespace strovex;
 using strovex::test::copyTree;
 using strovex::test::readAll;
 using strovex::test::TempDir;
-
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -265,14 +265,13 @@ TEST_F(LabelViewTest, PickingAnInformationTypeShowsItsPage)
 TEST_F(LabelViewTest, ALoadReadsEachMemberOfEachObjectOnce)
 {
     const QString samples = QStringLiteral(STROVEX_SAMPLES_DIR "/");
-    const QString inspectFixtures = QStringLiteral(STROVEX_TEST_DATA_DIR "/../inspect/fixtures/");
     const QString cases[] = {
         fixture("box.lbl"),
         fixture("blank.lbl"),
-        inspectFixtures + QStringLiteral("objects.lbl"),
-        inspectFixtures + QStringLiteral("variables.lbl"),
-        inspectFixtures + QStringLiteral("databases_functions.lbl"),
-        inspectFixtures + QStringLiteral("label_info.lbl"),
+        fixture("objects.lbl"),
+        fixture("variables.lbl"),
+        fixture("databases_functions.lbl"),
+        fixture("label_info.lbl"),
         samples + QStringLiteral("product_paragraph.lbl"),
         samples + QStringLiteral("pallet_inches.lbl"),
         samples + QStringLiteral("shipping_sscc.lbl"),

@@ -1,4 +1,4 @@
-#include "memory_store.h"
+#include "support/memory_store.h"
 
 #include "stored_bounds_fixture.h"
 
