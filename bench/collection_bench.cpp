@@ -81,6 +81,16 @@ public:
     explicit TimedStore(CollectionStore &inner) : inner_(inner) {}
     double seconds = 0;
 
+    template<class F>
+    auto timed(F f)
+    {
+        const auto start = Clock::now();
+        auto result = f();
+        seconds += secondsSince(start);
+        return result;
+    }
+
+
     QString location() const override { return inner_.location(); }
     bool writable() const override { return inner_.writable(); }
     std::vector<KnownLabel> labelsUnder(const QString &f) override { return timed([&] { return inner_.labelsUnder(f); }); }
@@ -99,14 +109,6 @@ public:
     std::vector<SearchHit> search(const QStringList &t, int l) override { return timed([&] { return inner_.search(t, l); }); }
 
 private:
-    template<class F>
-    auto timed(F f)
-    {
-        const auto start = Clock::now();
-        auto result = f();
-        seconds += secondsSince(start);
-        return result;
-    }
     CollectionStore &inner_;
 };
 
@@ -172,8 +174,12 @@ std::vector<double> timesOf(int runs, F f)
     return ms;
 }
 
-void printTimes(const char *what, const std::vector<double> &ms, std::size_t found)
+// `ask` gives the number of answers; it runs `runs` times.
+template<class F>
+void printTimes(const char *what, int runs, F ask)
 {
+    std::size_t found = 0;
+    const std::vector<double> ms = timesOf(runs, [&] { found = ask(); });
     std::printf("%-44s median %8.2f ms, best %8.2f, worst %8.2f (%zu found)\n", what, ms[ms.size() / 2], ms.front(),
                 ms.back(), found);
 }
@@ -183,6 +189,7 @@ void printTimes(const char *what, const std::vector<double> &ms, std::size_t fou
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it is known
     bench::useBatchLatency();
     const double latency = double(sim::knobs().latencyUs) / 1e6;
     const int count = envNumber("STROVEX_BENCH_LABELS", 10'000);
@@ -264,19 +271,14 @@ int main(int argc, char **argv)
         std::printf("  index size %.1f MiB, %.0f bytes a label\n", double(bytes) / 1048576, double(bytes) / rows);
 
         SqliteStore store(bigPath, SqliteStore::Mode::Read);
-        std::size_t found = 0;
-        printTimes("where-used --printer 'TT-4203 Line 7'", timesOf(7, [&] {
-                       found = whereUsed(store, UseKind::Printer, QStringLiteral("TT-4203 Line 7")).size();
-                   }), found);
-        printTimes("where-used --printer '*line 1?'", timesOf(7, [&] {
-                       found = whereUsed(store, UseKind::Printer, QStringLiteral("*line 1?")).size();
-                   }), found);
-        printTimes("query 'supplier 17' (100 best)", timesOf(7, [&] {
-                       found = store.search({QStringLiteral("supplier"), QStringLiteral("17")}, 100).size();
-                   }), found);
-        printTimes("query 'warehouse3' (100 best)", timesOf(7, [&] {
-                       found = store.search({QStringLiteral("warehouse3")}, 100).size();
-                   }), found);
+        const auto printers = [&](const char *pattern) {
+            return whereUsed(store, UseKind::Printer, QString::fromLatin1(pattern)).size();
+        };
+        const auto query = [&](const QStringList &words) { return store.search(words, 100).size(); };
+        printTimes("where-used --printer 'TT-4203 Line 7'", 7, [&] { return printers("TT-4203 Line 7"); });
+        printTimes("where-used --printer '*line 1?'", 7, [&] { return printers("*line 1?"); });
+        printTimes("query 'supplier 17' (100 best)", 7, [&] { return query({QStringLiteral("supplier"), QStringLiteral("17")}); });
+        printTimes("query 'warehouse3' (100 best)", 7, [&] { return query({QStringLiteral("warehouse3")}); });
     }
     return 0;
 }
