@@ -235,6 +235,7 @@ void TBatchDialog::runWithProgress()
     lblJournal->clear();
     runGuarded(this, [this] { runClicked(); });
     runGuarded(this, [this] { endJournal(); });
+    runGuarded(this, [this] { takeBackOpenLabels(); });
     setRunning(false);
     btnUndoRun->setEnabled(!lastRunId_.isEmpty());
     if (closeAfterRun_) {
@@ -297,6 +298,7 @@ void TBatchDialog::offerJournal()
 RunHooks TBatchDialog::changingRunHooks(const QString &command, const QStringList &arguments)
 {
     changingRun_ = true;
+    lendOpenLabels(files_);
     if (!chkJournal || !chkJournal->isChecked())
         return runHooks();
     journal_ = std::make_unique<RunJournal>(journalFolder(), command, arguments);
@@ -319,6 +321,9 @@ void TBatchDialog::endJournal()
         return;
     }
     lastRunId_ = journal->id();
+    lastRunFiles_.clear();
+    for (const JournalEntry &label : journal->manifest().labels)
+        lastRunFiles_ << label.path;
     lblJournal->setText(QStringLiteral("Journal: run %1").arg(lastRunId_));
 }
 
@@ -328,6 +333,11 @@ void TBatchDialog::undoLastRun()
         BusyCursor busy;
         const QString id = std::exchange(lastRunId_, QString());
         btnUndoRun->setEnabled(false);
+        lendOpenLabels(lastRunFiles_);
+        const struct TakeBack {
+            TBatchDialog *dialog;
+            ~TakeBack() { runGuarded(dialog, [this] { dialog->takeBackOpenLabels(); }); }
+        } takeBack{this};
         const UndoResult result = undoRun(journalFolder(), id, {});
         for (const QString &line : result.lines)
             report().append(line);
@@ -335,6 +345,21 @@ void TBatchDialog::undoLastRun()
         report().append(summary);
         lblJournal->setText(summary);
     });
+}
+
+void TBatchDialog::lendOpenLabels(const QStringList &files)
+{
+    if (lent_ || !openLabels_.release)
+        return;
+    lent_ = files;
+    openLabels_.release(files);
+}
+
+void TBatchDialog::takeBackOpenLabels()
+{
+    const std::optional<QStringList> lent = std::exchange(lent_, std::nullopt);
+    if (lent && openLabels_.reopen)
+        openLabels_.reopen(*lent);
 }
 
 void TBatchDialog::requestStop()

@@ -55,6 +55,7 @@ TEST_F(AppTest, MenusCarryTheirCaptionsAndShortcuts)
         {"actFileCloseAll", "Close &All", ""},
         {"FileExit1", "E&xit", ""},
         {"actSearchFind", "&Find...", "Ctrl+F"},
+        {"actReload", "&Reload", "F5"},
         {"actToolsSetPrinter", "&Set printer...", ""},
         {"actToolsSetPaths", "Set &paths...", ""},
         {"actToolsSetVariableLength", "Set &variable length", ""},
@@ -73,8 +74,8 @@ TEST_F(AppTest, MenusCarryTheirCaptionsAndShortcuts)
     QStringList menus;
     for (QAction *m : w.menuBar()->actions())
         menus << m->text() + (m->isVisible() ? QString() : QStringLiteral(" (hidden)"));
-    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Search (hidden)"), QStringLiteral("&Tools"),
-                                  QStringLiteral("&Help")}));
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&View"), QStringLiteral("&Search (hidden)"),
+                                  QStringLiteral("&Tools"), QStringLiteral("&Help")}));
 }
 
 TEST_F(AppTest, SamePathIsOnePageOtherLetterCaseOrRelativePathIsAnother)
