@@ -6,6 +6,7 @@
 #include "app/window_bounds.h"
 #include "automation/resolver.h"
 #include "inspect/compare_dialog.h"
+#include "collection/sqlite_store.h"
 #include "inspect/grid_pages.h"
 #include "inspect/label_view.h"
 #include "journal/run_journal.h"
@@ -14,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/platform_info.h"
 #include "platform/services.h"
+#include "tools/collection_window.h"
 #include "tools/get_scripts_dialog.h"
 #include "tools/runs_dialog.h"
 #include "tools/set_paths_dialog.h"
@@ -198,6 +200,7 @@ void TfrmMain::createMenus()
                                        &TfrmMain::actToolsGetVBScriptsExecute);
     actToolsRuns_ = makeAction("actToolsRuns", QStringLiteral("R&uns..."), &TfrmMain::actToolsRunsExecute);
     actCompareWith_ = makeAction("actCompareWith", QStringLiteral("Compare &with..."), &TfrmMain::actCompareWithExecute);
+    actToolsCollection_ = makeAction("actToolsCollection", QStringLiteral("C&ollection…"), &TfrmMain::actToolsCollectionExecute);
 
     QMenu *tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("mnuTools"));
@@ -206,6 +209,7 @@ void TfrmMain::createMenus()
         tools->addAction(a);
     tools->addSeparator();
     tools->addAction(actToolsRuns_);
+    tools->addAction(actToolsCollection_);
 
     actHelpAbout_ = makeAction("actHelpAbout", QStringLiteral("&About"), &TfrmMain::actHelpAboutExecute);
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -752,6 +756,23 @@ void TfrmMain::actCompareWithExecute()
     TfrmCompare dialog(this, view->FFileName(), other,
                        compareLabelWithFile(session_.app(), view->handles(), view->FFileName(), other));
     dialog.exec();
+void TfrmMain::actToolsCollectionExecute()
+{
+    if (!collection_) {
+        TfrmCollection::Setup setup;
+        setup.databasePath = collectionPath_.isEmpty() ? defaultCollectionPath() : collectionPath_;
+        setup.designer = [this]() -> const QuillApp & { return session_.app(); };
+        setup.openLabel = [this](const QString &path) {
+            OpenLabelFile(path);
+            activateWindow();
+            raise();
+        };
+        collection_ = new TfrmCollection(this, std::move(setup));
+        collection_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    collection_->show();
+    collection_->raise();
+    collection_->activateWindow();
 }
 
 void TfrmMain::actToolsGetVBScriptsExecute()

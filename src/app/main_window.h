@@ -4,9 +4,11 @@
 
 #include "app/settings_main_form.h"
 #include "automation/designer_session.h"
+#include "tools/collection_window.h"
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -59,6 +61,10 @@ public:
 
     void setVisible(bool visible) override;
 
+    // The Collection window while it is open; its index file (the CLI's unless a test sets one).
+    TfrmCollection *collectionWindow() const { return collection_; }
+    void setCollectionPath(const QString &path) { collectionPath_ = path; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -97,6 +103,7 @@ private:
     void actToolsGetVBScriptsExecute();
     void actToolsRunsExecute();
     void actCompareWithExecute();
+    void actToolsCollectionExecute();
 
     DesignerSession session_;
     bool shown_ = false;     // the stored bounds are applied
@@ -107,6 +114,7 @@ private:
     QString lastCommandFileName_; // SaveDialog proposes the name last chosen in it
     SettingsPtr<TMainFormSettings> settings_; // loaded at creation, saved at destruction
     TextInput textInput_;
+    QString collectionPath_;
 
     QTabWidget *PageControl1_ = nullptr;
     QSplitter *Splitter1_ = nullptr;
@@ -132,6 +140,8 @@ private:
     QAction *actToolsGetVBScripts_ = nullptr;
     QAction *actToolsRuns_ = nullptr;
     QAction *actCompareWith_ = nullptr;
+    QAction *actToolsCollection_ = nullptr;
+    QPointer<TfrmCollection> collection_; // one at a time, non-modal
     QAction *actHelpAbout_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "cli/cli_internal.h"
 #include "cli/run_progress.h"
 #include "collection/check_report.h"
+#include "collection/collection_answers.h"
 #include "collection/designer_reader.h"
 #include "collection/health_check.h"
 #include "collection/indexer.h"
@@ -117,34 +118,20 @@ QStringList requireFolders(const ParsedArgs &args)
     return folders;
 }
 
-QString summaryText(const IndexSummary &s)
-{
-    QString text = QStringLiteral("%1 labels found: %2 read (%3 refused, %4 failed), %5 unchanged, %6 touched, "
-                                  "%7 moved; %8 removed.\n")
-                       .arg(s.found)
-                       .arg(s.read)
-                       .arg(s.refused)
-                       .arg(s.failed)
-                       .arg(s.unchanged)
-                       .arg(s.touched)
-                       .arg(s.moved)
-                       .arg(s.removed);
-    for (const QString &folder : s.unreachable)
-        text += QStringLiteral("Folder \"%1\" is not reachable: its labels are kept and marked \"not seen\".\n")
-                    .arg(oneLine(folder));
-    return text;
-}
-
 QJsonObject summaryJson(const IndexSummary &s)
 {
     QJsonArray unreachable;
     for (const QString &folder : s.unreachable)
         unreachable.append(folder);
-    return QJsonObject{{QStringLiteral("found"), s.found},         {QStringLiteral("read"), s.read},
+    QJsonObject summary{{QStringLiteral("found"), s.found},         {QStringLiteral("read"), s.read},
                        {QStringLiteral("refused"), s.refused},     {QStringLiteral("failed"), s.failed},
                        {QStringLiteral("unchanged"), s.unchanged}, {QStringLiteral("touched"), s.touched},
                        {QStringLiteral("moved"), s.moved},         {QStringLiteral("removed"), s.removed},
                        {QStringLiteral("unreachable"), unreachable}, {QStringLiteral("stopped"), s.stopped}};
+    // Only where there are any, so that the usual summary keeps its members.
+    if (!s.skipped.isEmpty())
+        summary.insert(QStringLiteral("skipped"), QJsonArray::fromStringList(s.skipped));
+    return summary;
 }
 
 int indexStatus(const IndexSummary &s)
@@ -193,7 +180,7 @@ int indexCommand(Context &context, const ParsedArgs &args)
             document.insert(QStringLiteral("folders"), foldersJson(run.folders));
             writeJson(context, document);
         } else {
-            context.out << summaryText(run.summary);
+            context.out << indexSummaryText(run.summary, oneLine);
         }
         if (run.summary.stopped)
             context.out << StoppedLine(run.summary.read, run.summary.toRead) << '\n';

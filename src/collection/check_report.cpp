@@ -171,11 +171,10 @@ QString checkReportHtml(const std::vector<Finding> &findings, const ReportScope 
     page += QStringLiteral("</table>\n<h2>By folder</h2>\n<table id=\"by-folder\">\n"
                            "<tr><th>Folder</th><th>Errors</th><th>Warnings</th><th>Notes</th></tr>\n");
     for (const auto &[folder, counts] : byFolder)
+        // One arg() call: a "%2" in a folder's name must stay text.
         page += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>\n")
-                    .arg(htmlEscaped(folder))
-                    .arg(counts.errors)
-                    .arg(counts.warnings)
-                    .arg(counts.notes);
+                    .arg(htmlEscaped(folder), QString::number(counts.errors), QString::number(counts.warnings),
+                         QString::number(counts.notes));
     page += QStringLiteral("</table>\n<h2>Findings</h2>\n<table id=\"findings\">\n"
                            "<tr><th>Label</th><th>Severity</th><th>Rule</th><th>Item</th><th>Message</th></tr>\n");
     for (const Finding &f : findings)

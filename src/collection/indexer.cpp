@@ -65,7 +65,17 @@ IndexSummary indexFolders(CollectionStore &store, const QStringList &folders, co
         for (KnownLabel &label : store.labelsUnder(folder))
             known.emplace(label.path, std::move(label));
         QStringList files;
-        FindFiles(QStringLiteral("*.lbl"), folder, true, files);
+        FindFilesOptions search;
+        search.skipped = [&](const QString &shown) { summary.skipped << shown; };
+        search.progress = [&](int, int found) {
+            if (hooks.searching)
+                hooks.searching(summary.found + found);
+            return !(hooks.stopRequested && hooks.stopRequested());
+        };
+        if (FindFiles(QStringLiteral("*.lbl"), folder, search, files) < 0) {
+            summary.stopped = true;
+            return summary;
+        }
         for (const QString &path : files) {
             if (!present.insert(path).second)
                 continue; // two overlapping folders

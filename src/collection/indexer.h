@@ -25,6 +25,9 @@ struct IndexHooks {
     // Asked before each label is read: true ends the run there. Every label
     // finished stays; nothing is removed and no folder counts as refreshed.
     std::function<bool()> stopRequested;
+    // While the folders are searched, after each folder read: the label files
+    // found so far. A window takes its turn here; stopRequested is asked too.
+    std::function<void(int found)> searching;
 };
 
 struct IndexSummary {
@@ -37,6 +40,7 @@ struct IndexSummary {
     int moved = 0;     // same bytes at a new path, the old path gone: not opened
     int removed = 0;
     QStringList unreachable; // folders that could not be read; their labels are kept, "not seen"
+    QStringList skipped;     // label files whose names are not valid text, as shown (no path can name them)
     bool stopped = false;
     int toRead = 0; // labels that needed the designer
 };

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 #include <sqlite3.h>
@@ -123,7 +124,14 @@ QString labelStateName(LabelState state)
 
 QString defaultCollectionPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/collection.sqlite");
+    // The app and the CLI share one index: the CLI's data folder, whichever
+    // program asks. AppDataLocation ends in the asking program's own names.
+    QString root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    for (const QString &name : {QCoreApplication::applicationName(), QCoreApplication::organizationName()}) {
+        if (!name.isEmpty() && root.endsWith(u'/' + name))
+            root.chop(name.size() + 1);
+    }
+    return root + QStringLiteral("/strovex-cli/collection.sqlite");
 }
 
 class SqliteStore::Statement {
@@ -269,9 +277,7 @@ void SqliteStore::checkAndMigrate(Mode mode)
         throw CollectionError(QStringLiteral("The index \"%1\" was written by a newer Strovex (schema %2; this one "
                                              "knows up to %3). It was left as it is: use that Strovex, or name "
                                              "another index with --db.")
-                                  .arg(path_)
-                                  .arg(version)
-                                  .arg(kCollectionSchemaVersion));
+                                  .arg(path_, QString::number(version), QString::number(kCollectionSchemaVersion)));
     if (mode == Mode::Read) {
         if (fresh)
             throw CollectionError(QStringLiteral("The index \"%1\" is empty: run \"strovex-cli index FOLDER\" first.")
@@ -279,8 +285,7 @@ void SqliteStore::checkAndMigrate(Mode mode)
         if (version < kCollectionSchemaVersion)
             throw CollectionError(QStringLiteral("The index \"%1\" has an older schema (%2): run \"strovex-cli index\" "
                                                  "once to bring it up to date.")
-                                      .arg(path_)
-                                      .arg(version));
+                                      .arg(path_, QString::number(version)));
         return;
     }
     if (!fresh) {

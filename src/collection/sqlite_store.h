@@ -15,7 +15,8 @@ namespace strovex {
 // step by step when opened for writing.
 constexpr int kCollectionSchemaVersion = 1;
 
-// QStandardPaths::AppDataLocation + "/collection.sqlite".
+// "collection.sqlite" in the CLI's data folder (QStandardPaths::AppDataLocation of
+// strovex-cli), for the CLI and the app alike.
 QString defaultCollectionPath();
 
 class SqliteStore : public CollectionStore {

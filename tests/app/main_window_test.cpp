@@ -17,7 +17,11 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <QDir>
+#include <QMenu>
+#include <QTreeView>
 #include <QTreeWidget>
+#include <QPushButton>
 
 using namespace strovex;
 using strovex::test::TempDir;
@@ -61,6 +65,7 @@ TEST_F(AppTest, MenusCarryTheirCaptionsAndShortcuts)
         {"actToolsCreateGraph", "Create &graph", ""},
         {"actCompareWith", "Compare &with...", ""},
         {"actToolsGetVBScripts", "Extract VB Scripts from &label file...", ""},
+        {"actToolsCollection", "C&ollection…", ""},
         {"actHelpAbout", "&About", ""},
     };
     for (const Case &c : cases) {
@@ -484,4 +489,41 @@ TEST_F(AppTest, CompareWithShowsTheDifferencesInAGrid)
     EXPECT_EQ(lineDiff, QStringLiteral("@@ -1,2 +1,2 @@\n a\n-b\n+c\n"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(messages.empty());
+// The Collection window: one at a time beside the main window; Open makes the
+// label a page; closing it gives back every designer object it took.
+TEST_F(AppTest, ToolsCollectionIsOneWindowWhoseOpenMakesAPage)
+{
+    TempDir dir;
+    const QString folder = dir.file(QStringLiteral("labels"));
+    QDir().mkpath(folder);
+    const QString label = dir.copy(fixture("box.lbl"), QStringLiteral("labels/box.lbl"));
+    TfrmMain &w = start();
+    w.setCollectionPath(dir.file(QStringLiteral("index.sqlite")));
+    const long objectsBefore = sim::liveObjects();
+
+    QMenu *tools = w.findChild<QMenu *>(QStringLiteral("mnuTools"));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->actions().last(), action(&w, "actToolsCollection")) << "right after Runs";
+    action(&w, "actToolsCollection")->trigger();
+    TfrmCollection *collection = w.collectionWindow();
+    ASSERT_NE(collection, nullptr);
+    EXPECT_FALSE(collection->isModal());
+    action(&w, "actToolsCollection")->trigger();
+    EXPECT_EQ(w.collectionWindow(), collection);
+    EXPECT_EQ(w.findChildren<TfrmCollection *>().size(), 1);
+
+    collection->indexFolder(folder);
+    auto *labels = collection->findChild<QTreeView *>(QStringLiteral("tvLabels"));
+    ASSERT_EQ(labels->model()->rowCount(), 1);
+    labels->setCurrentIndex(labels->model()->index(0, 0));
+    collection->findChild<QPushButton *>(QStringLiteral("btnOpen"))->click();
+    ASSERT_EQ(w.pages()->count(), 1);
+    EXPECT_EQ(w.pages()->tabToolTip(0), QDir::toNativeSeparators(label));
+    EXPECT_TRUE(messages.empty());
+
+    action(&w, "actFileCloseAll")->trigger();
+    collection->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w.collectionWindow(), nullptr);
+    EXPECT_EQ(sim::liveObjects(), objectsBefore);
 }

@@ -76,18 +76,6 @@ inline QMap<QString, QByteArray> hashTree(const QString &root)
     return hashes;
 }
 
-inline void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(path, target);
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    }
-}
-
 // The sample labels that open (the damaged one does not).
 inline QStringList openableSamples()
 {

@@ -131,7 +131,8 @@ TEST(CollectionStore, RefusesAFileThatIsNotASoundIndexOfOurs)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = dir.write(QStringLiteral("%1.sqlite").arg(QLatin1String(c.name)), c.bytes);
+        // "%2" in the name: a message must name the file as it is, not as a placeholder filled.
+        const QString path = dir.write(QStringLiteral("%1 100%2.sqlite").arg(QLatin1String(c.name)), c.bytes);
         for (const auto mode : {SqliteStore::Mode::Read, SqliteStore::Mode::Write}) {
             try {
                 SqliteStore store(path, mode);

@@ -21,6 +21,8 @@ private:
 };
 
 QByteArray readAll(const QString &path);
+// Copies every file below `from` (hidden ones too) to the same place below `to`, writable by its owner.
+void copyTree(const QString &from, const QString &to);
 QString samplePath(const QString &name);
 
 } // namespace strovex::test
