@@ -5,6 +5,7 @@
 #include "browse/widget_helpers.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -407,4 +409,37 @@ TEST_F(AppTest, ALongLoadShowsItsStatusWithoutDrawingThePreviewAgain)
     ASSERT_NE(status, nullptr) << "the load's status was never shown";
     EXPECT_EQ(status->text(), QStringLiteral("Loading box.lbl: Preview"));
     EXPECT_FALSE(status->isVisible());
+}
+
+// Written, but no program starts for it: the status bar says where the file
+// is and that nothing could open it; no box interrupts.
+TEST_F(AppTest, AWrittenFileNoProgramCouldOpenIsNamedInTheStatusBar)
+{
+    struct NothingStarts : Launcher {
+        bool openInTextEditor(const QString &) override { return false; }
+        bool openWithAssociatedProgram(const QString &) override { return false; }
+    };
+    setLauncher(std::make_shared<NothingStarts>());
+    TempDir dir;
+    TfrmMain &w = start();
+    w.OpenLabelFile(fixture("box.lbl"));
+    const struct {
+        const char *action, *dialog, *name;
+    } cases[] = {{"actToolsCreateJobFile", "SaveDialog", "print.job"}, {"actToolsCreateGraph", "SaveDialog2", "graph.dot"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        const QString target = dir.file(QLatin1String(c.name));
+        whenModal([&](QDialog *) {
+            auto *dialog = w.findChild<QFileDialog *>(QLatin1String(c.dialog));
+            dialog->selectFile(target);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        action(&w, c.action)->trigger();
+        EXPECT_TRUE(QFileInfo::exists(target));
+        ASSERT_NE(w.findChild<QStatusBar *>(), nullptr);
+        EXPECT_EQ(w.findChild<QStatusBar *>()->currentMessage(),
+                  QStringLiteral("Written to \"%1\"; no program could open it.").arg(QDir::toNativeSeparators(target)));
+    }
+    EXPECT_TRUE(messages.empty());
+    setLauncher(nullptr);
 }
