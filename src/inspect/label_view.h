@@ -35,6 +35,8 @@ public:
 
     // The page stack's smallest size; the pages scroll below their own.
     static constexpr QSize kMinimumPageSize{200, 160};
+    // The "Information type" list's width when the view opens.
+    static constexpr int kInfoTypeWidth = 185;
 
     void PrepareGrids();
     // Opens `path` through `connection` and fills every page. False (after the
