@@ -31,8 +31,8 @@ strovex_windows_app_tests() (
     # Every shared suite; what is POSIX only in them is compiled out there
     # (see docs/windows.md).
     local shared_suites=(test_automation test_sim test_inspect test_output test_tools test_browse test_cli test_app_core
-        test_settings_core test_faults test_output_widgets test_app_widgets test_browse_widgets test_inspect_widgets
-        test_settings_widgets)
+        test_platform test_faults test_output_widgets test_app_widgets test_browse_widgets test_tools_widgets
+        test_inspect_widgets)
     STROVEX_WIN_APP_TESTS=ON build_windows_app strovex strovex-cli strovexsim test_windows_services "${shared_suites[@]}" \
         || { echo "Windows programs: the build failed" >&2; return 1; }
     local kit=$STROVEX_QT_KIT

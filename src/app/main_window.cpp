@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/about_dialog.h"
+#include "app/label_file_watcher.h"
 #include "app/search_label.h"
 #include "app/window_bounds.h"
 #include "automation/resolver.h"
@@ -8,6 +9,7 @@
 #include "inspect/label_view.h"
 #include "journal/run_journal.h"
 #include "output/generator_actions.h"
+#include "output/label_handles.h"
 #include "platform/paths.h"
 #include "platform/platform_info.h"
 #include "tools/get_scripts_dialog.h"
@@ -15,6 +17,7 @@
 #include "tools/set_paths_dialog.h"
 #include "tools/set_printer_dialog.h"
 #include "tools/set_variable_dialog.h"
+#include "ui/context_menu_key.h"
 #include "ui/error_boundary.h"
 #include "ui/save_dialog.h"
 
@@ -39,21 +42,28 @@
 namespace strovex {
 namespace {
 
-// A batch tool: modal, owned by the window, borrowing its connection, gone when closed.
-template<class Dialog>
-void runTool(TfrmMain *window, const QuillApp &connection)
+// What a results row keeps besides its text: where it leads.
+enum SearchResultRole {
+    PagePathRole = Qt::UserRole, // on the label row: the page it was found in
+    TargetGridRole,
+    TargetNameRole,
+    TargetSameNamedRole,
+};
+
+// The paths the pages were opened with, in page order.
+QStringList openLabelFiles(const QTabWidget &pages)
 {
-    Dialog dialog(window, connection);
-    dialog.exec();
+    QStringList files;
+    for (int i = 0; i < pages.count(); ++i)
+        files << pages.tabToolTip(i);
+    return files;
 }
 
 // The generators read the active page; every open page's label is one they must not write over.
 LabelHandles handlesOf(const TLabelInfo &view, const QTabWidget &pages)
 {
     LabelHandles handles = view.handles();
-    handles.labelFiles = {view.FFileName()};
-    for (int i = 0; i < pages.count(); ++i)
-        handles.labelFiles << pages.tabToolTip(i);
+    handles.labelFiles = QStringList{view.FFileName()} + openLabelFiles(pages);
     return handles;
 }
 
@@ -95,6 +105,12 @@ TfrmMain::TfrmMain(ProgIdResolver *resolver, QWidget *parent)
     vstSearchResults_ = new QTreeWidget(Splitter1_);
     vstSearchResults_->setObjectName(QStringLiteral("vstSearchResults"));
     vstSearchResults_->setHeaderHidden(true);
+    // A double-click leads to the row found, as Enter does; the tree opens
+    // and shuts by its arrows.
+    vstSearchResults_->setExpandsOnDoubleClick(false);
+    connect(vstSearchResults_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
+        runGuarded(this, [this, item] { searchResultActivated(item); });
+    });
     vstSearchResults_->hide();
     Splitter1_->addWidget(PageControl1_);
     Splitter1_->addWidget(vstSearchResults_);
@@ -103,12 +119,16 @@ TfrmMain::TfrmMain(ProgIdResolver *resolver, QWidget *parent)
     setCentralWidget(Splitter1_);
 
 
+    watcher_ = new LabelFileWatcher(this);
+    connect(watcher_, &LabelFileWatcher::changedOnDisk, this, &TfrmMain::labelFileChanged);
+
     createMenus();
     updateActions();
     connect(PageControl1_, &QTabWidget::currentChanged, this, [this] { updateActions(); });
 
     // Key preview: the window sees Ctrl+T before the focused control.
     qApp->installEventFilter(this);
+    enableShiftF10ContextMenu();
 
     resize(948, 786);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -152,6 +172,13 @@ void TfrmMain::createMenus()
     file->addSeparator();
     file->addAction(FileExit1_);
 
+    actReload_ = makeAction("actReload", QStringLiteral("&Reload"), &TfrmMain::actReloadExecute);
+    actReload_->setShortcut(QKeySequence(Qt::Key_F5));
+    actReload_->setStatusTip(QStringLiteral("Loads the active label again from its file"));
+    QMenu *viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
+    viewMenu->setObjectName(QStringLiteral("mnuView"));
+    viewMenu->addAction(actReload_);
+
     actSearchFind_ = makeAction("actSearchFind", QStringLiteral("&Find..."), &TfrmMain::actSearchFindExecute);
     actSearchFind_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     QMenu *search = menuBar()->addMenu(QStringLiteral("&Search"));
@@ -187,7 +214,7 @@ void TfrmMain::createMenus()
 void TfrmMain::updateActions()
 {
     const bool any = PageControl1_->count() > 0;
-    for (QAction *a : {actToolsCreateJobFile_, actToolsCreateGraph_, actFileClose_, actFileCloseAll_})
+    for (QAction *a : {actToolsCreateJobFile_, actToolsCreateGraph_, actFileClose_, actFileCloseAll_, actReload_})
         a->setEnabled(any);
 }
 
@@ -346,6 +373,8 @@ void TfrmMain::OpenLabelFile(const QString &path)
         return;
     }
     auto *view = new TLabelInfo;
+    view->variablesPage()->setOutputCheck(
+        [pages = PageControl1_](const QString &output) { refuseLabelAsOutput(openLabelFiles(*pages), output); });
     // Adding a tab would make the first one current; keep the active page until the load succeeds.
     const QSignalBlocker block(PageControl1_);
     const int before = PageControl1_->currentIndex();
@@ -372,25 +401,18 @@ void TfrmMain::OpenLabelFile(const QString &path)
             window->updateActions();
         }
     } refresh{this, view, index, before < 0};
-    bool loaded = false;
-    {
-        BusyCursor busy;
-        view->PrepareGrids();
-        // Shown only while a long load works.
-        connect(view, &TLabelInfo::loadStatusChanged, this, &TfrmMain::showLoadStatus);
-        const struct HideStatus {
-            QLabel *const &status;
-            ~HideStatus()
-            {
-                if (status)
-                    status->hide();
-            }
-        } hideStatus{loadStatus_};
-        loaded = view->LoadLabel(session_.app(), path);
-    }
+    view->PrepareGrids();
+    // Shown only while a long load works.
+    connect(view, &TLabelInfo::loadStatusChanged, this, &TfrmMain::showLoadStatus);
+    const bool loaded = loadInto(*view, path);
     refresh.done = true;
     if (loaded) {
         PageControl1_->setCurrentIndex(index);
+        watcher_->loaded(path);
+        view->setOpenLabelFiles([this] { return openLabelFiles(*PageControl1_); });
+        connect(view, &TLabelInfo::reloadRequested, this, [this, view] {
+            runGuarded(this, [this, view] { reloadPage(PageControl1_->indexOf(view)); });
+        });
     } else {
         PageControl1_->removeTab(index);
         delete view;
@@ -461,9 +483,57 @@ void TfrmMain::dropEvent(QDropEvent *event)
     runGuarded(this, [&] { handleDroppedFiles(paths); });
 }
 
+bool TfrmMain::loadInto(TLabelInfo &view, const QString &path)
+{
+    BusyCursor busy;
+    const struct HideStatus {
+        QLabel *const &status;
+        ~HideStatus()
+        {
+            if (status)
+                status->hide();
+        }
+    } hideStatus{loadStatus_};
+    return view.LoadLabel(session_.app(), path);
+}
+
+void TfrmMain::reloadPage(int index)
+{
+    TLabelInfo *view = viewAt(index);
+    if (!view)
+        return;
+    const QString path = PageControl1_->tabToolTip(index);
+    const int infoType = view->currentPageIndex();
+    // The designer is asked for the label anew: the handles held would show
+    // the label as it was opened.
+    view->ReleaseLabel();
+    if (!loadInto(*view, path)) {
+        closePage(PageControl1_->indexOf(view));
+        return;
+    }
+    view->showInfoType(infoType);
+    watcher_->loaded(path);
+}
+
+void TfrmMain::actReloadExecute()
+{
+    if (PageControl1_->count() > 0)
+        reloadPage(PageControl1_->currentIndex());
+}
+
+void TfrmMain::labelFileChanged(const QString &path)
+{
+    const int index = FindLabelPage(path);
+    if (index < 0 || lentPages_.contains(path))
+        return;
+    if (TLabelInfo *view = viewAt(index))
+        view->offerReload();
+}
+
 void TfrmMain::closePage(int index)
 {
     if (TLabelInfo *view = viewAt(index)) {
+        watcher_->forget(PageControl1_->tabToolTip(index));
         view->ReleaseLabel();
         PageControl1_->removeTab(index);
         delete view;
@@ -520,6 +590,9 @@ void TfrmMain::setTextInput(TextInput input)
 static QTreeWidgetItem *resultItem(const SearchTreeRow &row)
 {
     auto *item = new QTreeWidgetItem(QStringList{row.text});
+    item->setData(0, TargetGridRole, int(row.target.grid));
+    item->setData(0, TargetNameRole, row.target.name);
+    item->setData(0, TargetSameNamedRole, row.target.sameNamed);
     for (const SearchTreeRow &child : row.children)
         item->addChild(resultItem(child));
     return item;
@@ -542,11 +615,37 @@ void TfrmMain::actSearchFindExecute()
                                             view->variablesPage()->model().rowsInDisplayOrder(), *text);
     // Earlier results stay: each search adds its label row below them.
     QTreeWidgetItem *labelRow = resultItem(found);
+    labelRow->setData(0, PagePathRole, PageControl1_->tabToolTip(PageControl1_->currentIndex()));
     vstSearchResults_->addTopLevelItem(labelRow);
     labelRow->setExpanded(true);
     for (int i = 0; i < labelRow->childCount(); ++i)
         labelRow->child(i)->setExpanded(true);
     vstSearchResults_->scrollToItem(labelRow);
+}
+
+void TfrmMain::searchResultActivated(const QTreeWidgetItem *item)
+{
+    const QTreeWidgetItem *labelRow = item;
+    while (labelRow->parent())
+        labelRow = labelRow->parent();
+    const int index = FindLabelPage(labelRow->data(0, PagePathRole).toString());
+    if (index < 0)
+        return; // the page was closed since
+    PageControl1_->setCurrentIndex(index);
+    TLabelInfo *view = viewAt(index);
+    const SearchTarget target{SearchTarget::Grid(item->data(0, TargetGridRole).toInt()),
+                              item->data(0, TargetNameRole).toString(), item->data(0, TargetSameNamedRole).toInt()};
+    switch (target.grid) {
+    case SearchTarget::Grid::Objects:
+        view->showGridRow(view->objectsPage(), searchTargetRow(target, view->objectsPage()->model().rowsInDisplayOrder()));
+        break;
+    case SearchTarget::Grid::Variables:
+        view->showGridRow(view->variablesPage(),
+                          searchTargetRow(target, view->variablesPage()->model().rowsInDisplayOrder()));
+        break;
+    case SearchTarget::Grid::None:
+        break;
+    }
 }
 
 // The save dialogs are made on first use: each starts a thread that lists a
@@ -590,19 +689,54 @@ void TfrmMain::showStatus(const QString &text)
         statusBar()->showMessage(text);
 }
 
+// A batch tool: modal, owned by the window, borrowing its connection and,
+// for a run, the open labels it changes; gone when closed.
+template<class Dialog>
+void TfrmMain::runBatchTool()
+{
+    Dialog dialog(this, session_.app());
+    lendOpenLabels(dialog);
+    dialog.exec();
+}
+
+// The designer holds a label it opened: a page's label is let go of before a
+// run changes its file and loaded again after it, so that the page shows
+// what the run left (and a watcher's later notice of the run's saves, the
+// file being as loaded then, offers nothing).
+void TfrmMain::lendOpenLabels(TBatchDialog &dialog)
+{
+    TBatchDialog::OpenLabels labels;
+    labels.release = [this](const QStringList &files) {
+        const QStringList paths = openLabelFiles(*PageControl1_);
+        for (const int index : pagesOfFiles(paths, files)) {
+            lentPages_ << paths[index];
+            viewAt(index)->ReleaseLabel();
+        }
+    };
+    labels.reopen = [this](const QStringList &) {
+        const QStringList lent = std::exchange(lentPages_, {});
+        for (const QString &path : lent) {
+            const int index = FindLabelPage(path);
+            if (index >= 0)
+                runGuarded(this, [this, index] { reloadPage(index); });
+        }
+    };
+    dialog.setOpenLabels(std::move(labels));
+}
+
 void TfrmMain::actToolsSetPrinterExecute()
 {
-    runTool<TfrmSetPrinter>(this, session_.app());
+    runBatchTool<TfrmSetPrinter>();
 }
 
 void TfrmMain::actToolsSetPathsExecute()
 {
-    runTool<TfrmSetPaths>(this, session_.app());
+    runBatchTool<TfrmSetPaths>();
 }
 
 void TfrmMain::actToolsSetVariableLengthExecute()
 {
-    runTool<TfrmSetVariable>(this, session_.app());
+    runBatchTool<TfrmSetVariable>();
 }
 
 void TfrmMain::actToolsRunsExecute()
@@ -613,7 +747,7 @@ void TfrmMain::actToolsRunsExecute()
 
 void TfrmMain::actToolsGetVBScriptsExecute()
 {
-    runTool<TfrmGetScripts>(this, session_.app());
+    runBatchTool<TfrmGetScripts>();
 }
 
 } // namespace strovex

@@ -17,11 +17,14 @@ class QFileDialog;
 class QSplitter;
 class QTabWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace strovex {
 
 class TLabelInfo;
+class LabelFileWatcher;
 class ProgIdResolver;
+class TBatchDialog;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -32,6 +35,10 @@ public:
 
     int FindLabelPage(const QString &path) const;
     void OpenLabelFile(const QString &path);
+    // Loads the label of page `index` again through the designer; the page
+    // keeps its place and the information type it shows. A label that cannot
+    // be opened any more takes its page with it, as a failed open does.
+    void reloadPage(int index);
     void ReleaseAllLabels();
     // Files to open once the connection is made (the command line).
     void setStartupFiles(const QStringList &paths) { startupFiles_ = paths; }
@@ -70,11 +77,18 @@ private:
     void fitFrame();
     void closePage(int index);
     void showLoadStatus(const QString &step);
+    // LoadLabel under the busy cursor, the load status hidden again after it.
+    bool loadInto(TLabelInfo &view, const QString &path);
     void actFileCloseExecute();
     void actFileCloseAllExecute();
     void FileOpen1Execute();
     void actHelpAboutExecute();
     void actSearchFindExecute();
+    void actReloadExecute();
+    void searchResultActivated(const QTreeWidgetItem *item);
+    void labelFileChanged(const QString &path);
+    void lendOpenLabels(TBatchDialog &dialog);
+    template<class Dialog> void runBatchTool();
     QFileDialog *ownSaveDialog(QFileDialog *&dialog, const QString &name);
     void actToolsCreateJobFile();
     void actToolsCreateGraph();
@@ -103,12 +117,15 @@ private:
     QFileDialog *SaveDialog_ = nullptr;
     QFileDialog *SaveDialog2_ = nullptr;
     QLabel *loadStatus_ = nullptr; // made on the first long load
+    LabelFileWatcher *watcher_ = nullptr;
+    QStringList lentPages_; // the pages whose labels a batch run has borrowed
 
     QAction *FileOpen1_ = nullptr;
     QAction *actFileClose_ = nullptr;
     QAction *actFileCloseAll_ = nullptr;
     QAction *FileExit1_ = nullptr;
     QAction *actSearchFind_ = nullptr;
+    QAction *actReload_ = nullptr;
     QAction *actToolsSetPrinter_ = nullptr;
     QAction *actToolsSetPaths_ = nullptr;
     QAction *actToolsSetVariableLength_ = nullptr;

@@ -343,8 +343,10 @@ QStringList requirePositional(const ParsedArgs &args, int count, const QString &
 QString oneLine(const QString &text)
 {
     QString result = EscapeLineBreaks(text);
+    // C1 controls too: some terminals take U+009B as the start of an escape sequence.
     for (QChar &c : result) {
-        if (c.unicode() < 32)
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
             c = u' ';
     }
     return result;

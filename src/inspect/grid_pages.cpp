@@ -364,6 +364,8 @@ void VariablesPage::showRows(std::vector<TVariableRow> rows, bool complete)
 
 void VariablesPage::exportToFile(const QString &path) const
 {
+    if (outputCheck_)
+        outputCheck_(path);
     ExportVariables(path, model().rowsInDisplayOrder());
 }
 

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -100,8 +101,13 @@ public:
 
     // Asks for a file name and writes the export; errors are reported to the user.
     void mmiExportToFileClick();
-    // Writes the rows in display order to `path`; throws FileError.
+    // Writes the rows in display order to `path`; throws FileError, also when
+    // the check set by the window refuses the path (an open label is never the output).
     void exportToFile(const QString &path) const;
+    void setOutputCheck(std::function<void(const QString &)> check) { outputCheck_ = std::move(check); }
+
+private:
+    std::function<void(const QString &)> outputCheck_;
 };
 
 class DatabasesPage : public GridPage {

@@ -1,6 +1,8 @@
 #include "inspect/label_lists.h"
 #include "inspect/comma_text.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <vector>
 
@@ -26,10 +28,18 @@ void sortIgnoringCase(QStringList &list)
 
 QStringList collectFonts(const QStringList &fontNames)
 {
+    // A set of folded names: a label with thousands of text objects must not
+    // compare each font with every one kept so far.
     QStringList fonts;
+    QSet<QString> seen;
     for (const QString &font : fontNames) {
-        if (!font.isEmpty() && !fonts.contains(font, Qt::CaseInsensitive))
+        if (font.isEmpty())
+            continue;
+        const QString folded = font.toCaseFolded();
+        if (!seen.contains(folded)) {
+            seen.insert(folded);
             fonts << font;
+        }
     }
     sortIgnoringCase(fonts);
     return fonts;

@@ -4,10 +4,19 @@
 #include "inspect/grid_pages.h"
 #include "inspect/label_info_page.h"
 #include "inspect/load_status.h"
+#include "output/label_handles.h"
+#include "platform/files.h"
 #include "platform/platform_info.h"
 #include "ui/error_boundary.h"
+#include "ui/save_dialog.h"
 
+#include <QBuffer>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -21,6 +30,7 @@
 #include <QStackedWidget>
 #include <QScrollArea>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -55,17 +65,43 @@ QWidget *captionedPage(const QString &objectName, const QString &caption, QWidge
     return page;
 }
 
+// A bar, not a box: the user finishes what they were reading first.
+QWidget *makeReloadBar(QWidget *parent, QPushButton *&reload)
+{
+    auto *bar = new QFrame(parent);
+    bar->setObjectName(QStringLiteral("barReload"));
+    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setAutoFillBackground(true);
+    bar->setBackgroundRole(QPalette::ToolTipBase);
+    bar->setForegroundRole(QPalette::ToolTipText);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(6, 2, 2, 2);
+    auto *text = new QLabel(QStringLiteral("The label file has changed on disk."), bar);
+    text->setObjectName(QStringLiteral("lblReload"));
+    text->setForegroundRole(QPalette::ToolTipText);
+    reload = new QPushButton(QStringLiteral("Reload"), bar);
+    reload->setObjectName(QStringLiteral("btnReload"));
+    layout->addWidget(text, 1);
+    layout->addWidget(reload);
+    bar->hide();
+    return bar;
+}
+
 } // namespace
 
 TLabelInfo::TLabelInfo(QWidget *parent) : QWidget(parent)
 {
-    auto *layout = new QHBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    QPushButton *reload = nullptr;
+    barReload_ = makeReloadBar(this, reload);
+    connect(reload, &QPushButton::clicked, this, &TLabelInfo::reloadRequested);
+    outer->addWidget(barReload_);
     // The list beside the pages can be made narrower, giving the pages room
     // on a small screen, or wider; it starts 185 pixels wide.
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("splInfoType"));
     splitter->setChildrenCollapsible(false);
-    layout->addWidget(splitter);
+    outer->addWidget(splitter, 1);
 
     auto *left = new QWidget(splitter);
     auto *leftLayout = new QVBoxLayout(left);
@@ -107,6 +143,24 @@ TLabelInfo::TLabelInfo(QWidget *parent) : QWidget(parent)
     panelLayout->addWidget(imgLabelPreview_);
     previewLayout->addWidget(pnlPreview_);
     imgLabelPreview_->installEventFilter(this);
+    // Focusable, so that the keyboard reaches its context menu too.
+    imgLabelPreview_->setFocusPolicy(Qt::StrongFocus);
+    pmPreview_ = new QMenu(this);
+    pmPreview_->setObjectName(QStringLiteral("pmPreview"));
+    QAction *copyPicture = pmPreview_->addAction(QStringLiteral("Copy picture"));
+    copyPicture->setObjectName(QStringLiteral("actCopyPicture"));
+    connect(copyPicture, &QAction::triggered, this, &TLabelInfo::copyPicture);
+    QAction *savePicture = pmPreview_->addAction(QStringLiteral("Save picture..."));
+    savePicture->setObjectName(QStringLiteral("actSavePicture"));
+    connect(savePicture, &QAction::triggered, this, [this] { runGuarded(this, [this] { askSavePicture(); }); });
+    connect(pmPreview_, &QMenu::aboutToShow, this, [this, copyPicture, savePicture] {
+        const bool picture = !imgLabelPreview_->pixmap().isNull();
+        copyPicture->setEnabled(picture);
+        savePicture->setEnabled(picture);
+    });
+    imgLabelPreview_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(imgLabelPreview_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { pmPreview_->popup(imgLabelPreview_->mapToGlobal(pos)); });
     tpgcInfo_->addWidget(previewPage);
     previewTimer_ = new QTimer(this);
     previewTimer_->setObjectName(QStringLiteral("tmrPreview"));
@@ -157,6 +211,71 @@ void TLabelInfo::showPage(int index)
 int TLabelInfo::currentPageIndex() const
 {
     return tpgcInfo_->currentIndex();
+}
+
+void TLabelInfo::showInfoType(int index)
+{
+    if (index >= 0 && index < tlsbInfoType_->count())
+        tlsbInfoType_->setCurrentRow(index);
+}
+
+void TLabelInfo::showGridRow(GridPage *page, int row)
+{
+    const int index = tpgcInfo_->indexOf(page);
+    if (index < 0)
+        return;
+    showInfoType(index);
+    QTreeView *view = page->view();
+    view->clearSelection();
+    if (row >= 0 && row < view->model()->rowCount()) {
+        const QModelIndex at = view->model()->index(row, 0);
+        view->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view->scrollTo(at);
+    }
+    view->setFocus();
+}
+
+void TLabelInfo::offerReload()
+{
+    barReload_->show();
+}
+
+void TLabelInfo::copyPicture() const
+{
+    const QPixmap picture = imgLabelPreview_->pixmap();
+    if (!picture.isNull())
+        QGuiApplication::clipboard()->setPixmap(picture);
+}
+
+void TLabelInfo::savePicture(const QString &path) const
+{
+    const QPixmap picture = imgLabelPreview_->pixmap();
+    if (picture.isNull())
+        throw FileError(QStringLiteral("Cannot create file \"%1\". There is no picture to save.").arg(path));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG"))
+        throw FileError(QStringLiteral("Cannot create file \"%1\". The picture cannot be made into PNG.").arg(path));
+    QStringList labels = openLabelFiles_ ? openLabelFiles_() : QStringList();
+    labels << handles_.labelFiles << fileName_;
+    labels.removeAll(QString());
+    writeBesideLabels(labels, path, png);
+}
+
+void TLabelInfo::askSavePicture()
+{
+    if (imgLabelPreview_->pixmap().isNull())
+        return;
+    QFileDialog dialog(this, QStringLiteral("Save picture"));
+    dialog.setObjectName(QStringLiteral("dlgSavePicture"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("PNG picture (*.png)"));
+    addSuffixOfSelectedType(dialog, QStringLiteral("png"));
+    dialog.selectFile(QFileInfo(fileName_).completeBaseName() + QStringLiteral(".png"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    savePicture(dialog.selectedFiles().constFirst());
 }
 
 void TLabelInfo::PrepareGrids()
@@ -235,6 +354,7 @@ try {
 
     tlsbInfoType_->setCurrentRow(0);
     showPage(0);
+    barReload_->hide();
     return true;
 } catch (const std::bad_alloc &) {
     // Said as what it is, naming the label; what was read of it is gone again.

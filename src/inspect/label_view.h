@@ -9,12 +9,15 @@
 
 #include <QSize>
 
+#include <functional>
 #include <optional>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QStackedWidget;
 class QFrame;
 class QTimer;
@@ -26,6 +29,7 @@ class ObjectsPage;
 class VariablesPage;
 class DatabasesPage;
 class FunctionsPage;
+class GridPage;
 
 class TLabelInfo : public QWidget {
     Q_OBJECT
@@ -58,6 +62,28 @@ public:
     const QString &FFileName() const { return fileName_; }
 
     int currentPageIndex() const;
+    // Selects the information type `index` ("Preview" 0 ... "Dependant Files" 7).
+    void showInfoType(int index);
+    // Shows `page` (the Objects or Variables page) with row `row` of its
+    // display order selected, current and in sight; no row when -1.
+    void showGridRow(GridPage *page, int row);
+
+    // The bar over the page that offers to load the label again once its
+    // file changed on disk; hidden until offerReload, hidden again by a load.
+    QWidget *reloadBar() const { return barReload_; }
+    void offerReload();
+
+    // The preview's context menu: "Copy picture" and "Save picture...".
+    QMenu *previewMenu() const { return pmPreview_; }
+    // Puts the picture shown on the clipboard; nothing without one.
+    void copyPicture() const;
+    // Writes the picture shown to `path` as PNG, in one go; throws FileError
+    // when `path` is one of the open labels or cannot be written, and when no
+    // picture is shown.
+    void savePicture(const QString &path) const;
+    // The label files open in the window, which no picture may replace; the
+    // view's own label when unset.
+    void setOpenLabelFiles(std::function<QStringList()> files) { openLabelFiles_ = std::move(files); }
 
     // The information pages, for what reads their rows (search, export).
     LabelInfoPage *labelInfoPage() const { return labelInfoPage_; }
@@ -70,6 +96,8 @@ signals:
     // A load that lasts more than a moment: which page it is filling now
     // ("Loading box.lbl: Objects"). The window repaints after each.
     void loadStatusChanged(const QString &step);
+    // "Reload" on the reload bar.
+    void reloadRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -81,6 +109,7 @@ private:
     void showPage(int index);
     void refreshPreviewAfterResize();
     QSize previewPixelSize() const;
+    void askSavePicture();
 
     LabelHandles handles_;
     QString fileName_;
@@ -95,6 +124,9 @@ private:
     QStackedWidget *tpgcInfo_ = nullptr;
     QFrame *pnlPreview_ = nullptr;
     QLabel *imgLabelPreview_ = nullptr;
+    QMenu *pmPreview_ = nullptr;
+    QWidget *barReload_ = nullptr;
+    std::function<QStringList()> openLabelFiles_;
     QListWidget *tlsbFonts_ = nullptr;
     QListWidget *tlsbFiles_ = nullptr;
     LabelInfoPage *labelInfoPage_ = nullptr;

@@ -12,4 +12,10 @@ void refuseLabelAsOutput(const QStringList &labelFiles, const QString &output)
     }
 }
 
+void writeBesideLabels(const QStringList &labelFiles, const QString &output, const QByteArray &bytes)
+{
+    refuseLabelAsOutput(labelFiles, output);
+    writeFileAtomically(output, bytes);
+}
+
 } // namespace strovex

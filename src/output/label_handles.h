@@ -12,4 +12,7 @@ namespace strovex {
 // hard link: writing it would lose the label.
 void refuseLabelAsOutput(const QStringList &labelFiles, const QString &output);
 
+// Writes `bytes` to `output` in one go after refuseLabelAsOutput; throws FileError.
+void writeBesideLabels(const QStringList &labelFiles, const QString &output, const QByteArray &bytes);
+
 } // namespace strovex

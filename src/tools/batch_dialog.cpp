@@ -120,6 +120,16 @@ TBatchDialog::TBatchDialog(QWidget *parent, const QuillApp &connection, const Ba
     addButtons->addStretch(1);
     listRow->addLayout(addButtons);
     layout->addLayout(listRow, 1);
+    // Under the report, while a run works: which label of how many, and Stop.
+    // After it, in the same place: how its labels ended, and how long it took.
+    lblProgress = new QLabel;
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    lblProgress->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    btnStop = new QPushButton(QStringLiteral("Stop"));
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    pnlRun = textAndButtonRow(this, QStringLiteral("pnlRun"), lblProgress, btnStop);
+    pnlRun->hide();
+    layout->addWidget(pnlRun);
 
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -127,15 +137,6 @@ TBatchDialog::TBatchDialog(QWidget *parent, const QuillApp &connection, const Ba
     layout->addWidget(line);
 
     auto *buttons = new QHBoxLayout;
-    // While a run works: which label of how many, and Stop. After it, in
-    // the same place: how its labels ended, and how long it took.
-    lblProgress = new QLabel;
-    lblProgress->setObjectName(QStringLiteral("lblProgress"));
-    btnStop = new QPushButton(QStringLiteral("Stop"));
-    btnStop->setObjectName(QStringLiteral("btnStop"));
-    pnlRun = textAndButtonRow(this, QStringLiteral("pnlRun"), lblProgress, btnStop);
-    pnlRun->hide();
-    buttons->addWidget(pnlRun, 1);
     buttons->addStretch(1);
     // Under the report, for the tools that change labels: whether the last
     // run can be undone, and its Undo.
@@ -218,6 +219,7 @@ void TBatchDialog::runWithProgress()
     else
         lblProgress->clear();
     runGuarded(this, [this] { endJournal(); });
+    runGuarded(this, [this] { takeBackOpenLabels(); });
     setRunning(false);
     btnUndoRun->setEnabled(!lastRunId_.isEmpty());
     if (closeAfterRun_) {
@@ -284,6 +286,7 @@ void TBatchDialog::offerJournal()
 RunHooks TBatchDialog::changingRunHooks(const QString &command, const QStringList &arguments)
 {
     changingRun_ = true;
+    lendOpenLabels(files_);
     if (!chkJournal || !chkJournal->isChecked())
         return runHooks();
     journal_ = std::make_unique<RunJournal>(journalFolder(), command, arguments);
@@ -306,6 +309,9 @@ void TBatchDialog::endJournal()
         return;
     }
     lastRunId_ = journal->id();
+    lastRunFiles_.clear();
+    for (const JournalEntry &label : journal->manifest().labels)
+        lastRunFiles_ << label.path;
     lblJournal->setText(QStringLiteral("Journal: run %1").arg(lastRunId_));
 }
 
@@ -315,6 +321,11 @@ void TBatchDialog::undoLastRun()
         BusyCursor busy;
         const QString id = std::exchange(lastRunId_, QString());
         btnUndoRun->setEnabled(false);
+        lendOpenLabels(lastRunFiles_);
+        const struct TakeBack {
+            TBatchDialog *dialog;
+            ~TakeBack() { runGuarded(dialog, [this] { dialog->takeBackOpenLabels(); }); }
+        } takeBack{this};
         const UndoResult result = undoRun(journalFolder(), id, {});
         for (const QString &line : result.lines)
             report().append(line);
@@ -322,6 +333,21 @@ void TBatchDialog::undoLastRun()
         report().append(summary);
         lblJournal->setText(summary);
     });
+}
+
+void TBatchDialog::lendOpenLabels(const QStringList &files)
+{
+    if (lent_ || !openLabels_.release)
+        return;
+    lent_ = files;
+    openLabels_.release(files);
+}
+
+void TBatchDialog::takeBackOpenLabels()
+{
+    const std::optional<QStringList> lent = std::exchange(lent_, std::nullopt);
+    if (lent && openLabels_.reopen)
+        openLabels_.reopen(*lent);
 }
 
 void TBatchDialog::requestStop()

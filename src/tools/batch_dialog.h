@@ -69,10 +69,19 @@ public:
     QPushButton *undoButton() const { return btnUndoRun; }
     // What the last run left to undo: its journal's run id, or why there is none.
     QLabel *journalLine() const { return lblJournal; }
-    // The report's list box, and the line beside the buttons that sums up
-    // the last run (where the progress was shown while it worked).
+    // The report's list box, and the line under it that sums up the last
+    // run (where the progress was shown while it worked).
     TRunLog *log() const { return lsbFiles; }
     QLabel *summaryLine() const { return lblProgress; }
+
+    // The labels the window has open, lent to a run that changes labels (and
+    // to its Undo): `release` lets go of those among the run's files before
+    // the run, `reopen` loads them again after it, however it ended.
+    struct OpenLabels {
+        std::function<void(const QStringList &files)> release;
+        std::function<void(const QStringList &files)> reopen;
+    };
+    void setOpenLabels(OpenLabels labels) { openLabels_ = std::move(labels); }
 
 protected:
     // The connection is borrowed from the main window and held until the dialog goes.
@@ -115,6 +124,8 @@ private:
     void showFileList();
     void endJournal();
     void undoLastRun();
+    void lendOpenLabels(const QStringList &files);
+    void takeBackOpenLabels();
 
     QuillApp connection_;
     QStringList files_;
@@ -145,6 +156,9 @@ private:
     std::unique_ptr<RunJournal> journal_;
     bool changingRun_ = false;
     QString lastRunId_;
+    QStringList lastRunFiles_; // the labels the run kept in the journal
+    OpenLabels openLabels_;
+    std::optional<QStringList> lent_;
     QVBoxLayout *layoutForJournal_ = nullptr;
 };
 

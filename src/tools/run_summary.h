@@ -1,5 +1,5 @@
 #pragma once
-// The one line a batch dialog shows beside its buttons after a run: how many
+// The one line a batch dialog shows under its report after a run: how many
 // labels the run changed, left unchanged or failed on, and how long it took.
 // Counted from what the run reports per label, never read back from its log.
 

@@ -45,10 +45,11 @@ protected:
         return *window;
     }
 
-    // Absolute as the designer names an open label: on Windows with its drive.
+    // A label of the view's fixtures, absolute as the designer names an open
+    // label: on Windows with its drive.
     static QString fixture(const char *name)
     {
-        return QFileInfo(QStringLiteral(STROVEX_TEST_DATA_DIR "/fixtures/") + QString::fromLatin1(name)).absoluteFilePath();
+        return QFileInfo(QStringLiteral(STROVEX_TEST_DATA_DIR "/../inspect/fixtures/") + QString::fromLatin1(name)).absoluteFilePath();
     }
 
     InProcessServerTable table;

@@ -2,7 +2,7 @@
 
 #include "inspect/label_view.h"
 #include "support/temp_dir.h"
-#include "browse/widget_helpers.h"
+#include "support/widget_helpers.h"
 
 #include <QAction>
 #include <QDir>
@@ -53,6 +53,7 @@ TEST_F(AppTest, MenusCarryTheirCaptionsAndShortcuts)
         {"actFileCloseAll", "Close &All", ""},
         {"FileExit1", "E&xit", ""},
         {"actSearchFind", "&Find...", "Ctrl+F"},
+        {"actReload", "&Reload", "F5"},
         {"actToolsSetPrinter", "&Set printer...", ""},
         {"actToolsSetPaths", "Set &paths...", ""},
         {"actToolsSetVariableLength", "Set &variable length", ""},
@@ -70,8 +71,8 @@ TEST_F(AppTest, MenusCarryTheirCaptionsAndShortcuts)
     QStringList menus;
     for (QAction *m : w.menuBar()->actions())
         menus << m->text() + (m->isVisible() ? QString() : QStringLiteral(" (hidden)"));
-    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Search (hidden)"), QStringLiteral("&Tools"),
-                                  QStringLiteral("&Help")}));
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&View"), QStringLiteral("&Search (hidden)"),
+                                  QStringLiteral("&Tools"), QStringLiteral("&Help")}));
 }
 
 TEST_F(AppTest, SamePathIsOnePageOtherLetterCaseOrRelativePathIsAnother)
@@ -369,6 +370,26 @@ TEST_F(AppTest, GeneratorsNeverWriteOverAnOpenLabel)
         EXPECT_EQ(messages[0].kind, MessageKind::Error);
         EXPECT_EQ(messages[0].text, QStringLiteral("Cannot create file \"%1\". It is the label being read.").arg(c.target));
     }
+    // The Variables page's export is such a writer too (through its own menu and dialog).
+    messages.clear();
+    auto *exportAction = w.pages()->widget(0)->findChild<QAction *>(QStringLiteral("mmiExportToFile"));
+    ASSERT_NE(exportAction, nullptr);
+    whenModal([&](QDialog *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog || dialog->objectName() != QStringLiteral("dlgExport")) {
+            ADD_FAILURE() << "the export dialog is not the one open";
+            modal->reject();
+            return;
+        }
+        dialog->selectFile(second);
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(second);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    exportAction->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Cannot create file \"%1\". It is the label being read.").arg(second));
+
     EXPECT_EQ(test::readAll(first), firstBytes);
     EXPECT_EQ(test::readAll(second), secondBytes);
     EXPECT_TRUE(recorder->started.isEmpty());

@@ -4,7 +4,7 @@
 #include "browse/path_shortening.h"
 #include "platform/settings_store_file.h"
 #include "support/temp_dir.h"
-#include "widget_helpers.h"
+#include "support/widget_helpers.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

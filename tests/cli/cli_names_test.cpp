@@ -36,11 +36,11 @@ CliResult runNative(const QList<QByteArray> &args)
 #ifndef _WIN32
 TEST_F(CliTest, NamesWithControlCharactersStayOnOneLineInEveryReport)
 {
-    const QString esc = dir.write(QStringLiteral("esc\x1b[31mred.lbl"), kLabel);
+    const QString esc = dir.write(QStringLiteral("esc\x1b[31m\u009b0m\x7fred.lbl"), kLabel);
     const QString newline = dir.write(QStringLiteral("new\nline.lbl"), kLabel);
     const QString missing = dir.file(QStringLiteral("gone\x1b[0m\nnow.lbl"));
     const QString d = dir.path();
-    const QString escShown = d + QStringLiteral("/esc [31mred.lbl");
+    const QString escShown = d + QStringLiteral("/esc [31m 0m red.lbl");
     const QString newlineShown = d + QStringLiteral("/new\\nline.lbl");
     const QString missingShown = d + QStringLiteral("/gone [0m\\nnow.lbl");
     struct Case {
@@ -84,7 +84,7 @@ TEST_F(CliTest, NamesWithControlCharactersStayOnOneLineInEveryReport)
 
     const CliResult json = runCliCaptured({QStringLiteral("info"), QStringLiteral("--json"), esc, newline});
     EXPECT_EQ(json.status, CliOk) << json.err.toStdString();
-    EXPECT_TRUE(json.out.contains(QStringLiteral("/esc\\u001b[31mred.lbl\""))) << json.out.toStdString();
+    EXPECT_TRUE(json.out.contains(QStringLiteral("/esc\\u001b[31m\u009b0m\x7fred.lbl\""))) << json.out.toStdString();
     EXPECT_TRUE(json.out.contains(QStringLiteral("/new\\nline.lbl\""))) << json.out.toStdString();
     EXPECT_FALSE(json.out.contains(QChar(0x1b)));
 }

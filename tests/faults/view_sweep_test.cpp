@@ -12,7 +12,7 @@
 #include "output/label_handles.h"
 #include "platform/launcher.h"
 #include "support/temp_dir.h"
-#include "browse/widget_helpers.h"
+#include "support/widget_helpers.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

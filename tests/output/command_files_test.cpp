@@ -221,3 +221,31 @@ TEST(XmlCommandFile, RefusesCharactersXmlCannotCarry)
               utf16File(expectedLines("LABEL \"{P}\"\nPRINTER \"Office\"\n"
                                       "SET GS1 = \"(01)09501101530008\x1D(10)ABC\"\nPRINT \"1\"", labelPath)));
 }
+
+TEST(FileNames, CommandFileFormatByExtension)
+{
+    struct Case { const char *path; CommandFileFormat format; };
+    const Case cases[] = {
+        {"/t/a.xml", CommandFileFormat::Xml},
+        {"/t/a.XML", CommandFileFormat::Xml},
+        {"/t/a.Csv", CommandFileFormat::Csv},
+        {"/t/a.dat", CommandFileFormat::Data},
+        {"/t/a.DAT", CommandFileFormat::Data},
+        {"/t/a.job", CommandFileFormat::Job},
+        {"/t/a.txt", CommandFileFormat::Job},
+        {"/t/a", CommandFileFormat::Job},
+        {"/t/a.xml.bak", CommandFileFormat::Job},
+        {"/t/dir.xml/a", CommandFileFormat::Job},
+        {"/t/a.xmll", CommandFileFormat::Job},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CommandFileFormatFor(QString::fromLatin1(c.path)), c.format) << c.path;
+}
+
+TEST(FileNames, DataFileShortName)
+{
+    EXPECT_EQ(DataFileShortName(QStringLiteral("/x/shipping_label.lbl")), QStringLiteral("SHIPPING"));
+    EXPECT_EQ(DataFileShortName(QStringLiteral("/x/a.lbl")), QStringLiteral("A       "));
+    EXPECT_EQ(DataFileShortName(QStringLiteral("/x/šipka.lbl")), QStringLiteral("ŠIPKA   "));
+    EXPECT_EQ(DataFileShortName(QStringLiteral("/x/.lbl")), QStringLiteral("        "));
+}

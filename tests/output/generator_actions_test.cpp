@@ -3,7 +3,7 @@
 // writes nothing and starts nothing.
 
 #include "label_fixture.h"
-#include "browse/widget_helpers.h"
+#include "support/widget_helpers.h"
 #include "output/command_files.h"
 #include "output/generator_actions.h"
 #include "output/graphs.h"

@@ -260,3 +260,58 @@ TEST(Graphs, GraphvizReadsEveryDotFile)
     EXPECT_EQ(svgNodeCount(dir.file(QStringLiteral("graph.dot"))), 12 + 5 + 2 + 2 + 7 + 4);
 }
 #endif
+
+TEST(MakeDotIdentifier, RemovesSeparatorsAndTransliteratesByCharacter)
+{
+    struct Case { QString in, out; };
+    const Case cases[] = {
+        {QStringLiteral("Ship to - A/B\\C.D&E"), QStringLiteral("ShiptoABCDE")},
+        {QStringLiteral("ČčŠšŽžĐđ"), QStringLiteral("CcSsZzDzdz")},
+        // Letters that share a byte with Č or Đ in other code pages stay.
+        {QStringLiteral("ÈèÐðŠ"), QStringLiteral("ÈèÐðS")},
+        {QStringLiteral("Price(EUR)"), QStringLiteral("Price(EUR)")},
+        {QStringLiteral("日本\U0001F600"), QStringLiteral("日本\U0001F600")},
+        {QString(), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MakeDotIdentifier(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(DotId, BareOnlyForPlainIdentifiers)
+{
+    struct Case { QString in, out; };
+    const Case cases[] = {
+        {QStringLiteral("varName_1"), QStringLiteral("varName_1")},
+        {QStringLiteral("_x"), QStringLiteral("_x")},
+        {QStringLiteral("Šifra"), QStringLiteral("Šifra")},
+        {QStringLiteral("日本"), QStringLiteral("日本")},
+        {QStringLiteral("varPrice(EUR)"), QStringLiteral("\"varPrice(EUR)\"")},
+        {QStringLiteral("2024box"), QStringLiteral("\"2024box\"")},
+        {QStringLiteral("graph"), QStringLiteral("\"graph\"")},
+        {QStringLiteral("DiGraph"), QStringLiteral("\"DiGraph\"")},
+        {QStringLiteral("strict"), QStringLiteral("\"strict\"")},
+        {QStringLiteral("graphs"), QStringLiteral("graphs")},
+        {QStringLiteral("var\"q\""), QStringLiteral("\"var\\\"q\\\"\"")},
+        {QStringLiteral("a\\"), QStringLiteral("\"a\\\\\"")},
+        {QString(), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(dotId(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(FileNames, GraphName)
+{
+    EXPECT_EQ(GraphName(QStringLiteral("/labels/a.b/Box 10.final.lbl")), QStringLiteral("Box 10.final"));
+    EXPECT_EQ(GraphName(QStringLiteral("/labels/a.b/noext")), QStringLiteral("noext"));
+    EXPECT_EQ(GraphName(QStringLiteral("/labels/.lbl")), QString());
+}
+
+TEST(FileNames, GraphFormatByExactDotExtension)
+{
+    EXPECT_TRUE(IsDotGraphPath(QStringLiteral("/t/a.dot")));
+    EXPECT_FALSE(IsDotGraphPath(QStringLiteral("/t/a.DOT")));
+    EXPECT_FALSE(IsDotGraphPath(QStringLiteral("/t/a.Dot")));
+    EXPECT_FALSE(IsDotGraphPath(QStringLiteral("/t/a.dgml")));
+    EXPECT_FALSE(IsDotGraphPath(QStringLiteral("/t/a")));
+    EXPECT_FALSE(IsDotGraphPath(QStringLiteral("/t/x.dot/a")));
+}

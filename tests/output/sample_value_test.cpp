@@ -102,3 +102,11 @@ TEST(MakeSampleValue, DesignerErrorPassesOn)
     });
     EXPECT_THROW(MakeSampleValue(IVar(dispatch)), AutomationError);
 }
+
+TEST(EscapeLineBreaks, EscapesOnlyCarriageReturnAndLineFeed)
+{
+    EXPECT_EQ(EscapeLineBreaks(QStringLiteral("\r\n")), QStringLiteral("\\r\\n"));
+    EXPECT_EQ(EscapeLineBreaks(QStringLiteral("a\nb\rc")), QStringLiteral("a\\nb\\rc"));
+    EXPECT_EQ(EscapeLineBreaks(QStringLiteral("say \"hi\" \\ \t end")), QStringLiteral("say \"hi\" \\ \t end"));
+    EXPECT_EQ(EscapeLineBreaks(QString()), QString());
+}

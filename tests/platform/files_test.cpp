@@ -199,5 +199,118 @@ TEST(Files, ReplacementKeepsOwnerModeAndHardLinks)
 }
 #endif
 
+TEST(SaveFile, ReplacesTargetAndReportsWhatCannotBeCreated)
+{
+    test::TempDir dir;
+    const QString path = dir.write(QStringLiteral("out.job"), "old content that is longer");
+    writeFileAtomically(path, "new");
+    EXPECT_EQ(test::readAll(path), QByteArray("new"));
+
+    const QString missing = dir.file(QStringLiteral("no/such/folder/out.job"));
+    try {
+        writeFileAtomically(missing, "x");
+        FAIL() << "no error";
+    } catch (const FileError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"") + missing + QStringLiteral("\". ")))
+            << e.what();
+        EXPECT_GT(e.message().size(), QStringLiteral("Cannot create file \"\". ").size() + missing.size());
+    }
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST(SaveFile, LeavesReadOnlyTargetAsItWas)
+{
+    if (test::rerunAsUnprivilegedUser())
+        return;
+    test::TempDir dir;
+    // A read-only target is refused and left exactly as it was.
+    const QString locked = dir.write(QStringLiteral("locked.job"), "keep");
+    QFile::setPermissions(locked, QFile::ReadOwner);
+    EXPECT_THROW(writeFileAtomically(locked, "lost"), FileError);
+    EXPECT_EQ(test::readAll(locked), QByteArray("keep"));
+}
+
+#ifndef _WIN32 // folder mode bits: POSIX file-system behaviour
+TEST(SaveFile, WritesInPlaceWhereTheFolderRefusesNewFiles)
+{
+    if (test::rerunAsUnprivilegedUser())
+        return;
+    test::TempDir dir;
+    const QString folder = dir.file(QStringLiteral("shared"));
+    QDir().mkpath(folder);
+    const QString path = dir.write(QStringLiteral("shared/out.job"), "old content that is longer");
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    writeFileAtomically(path, "new");
+    EXPECT_EQ(test::readAll(path), QByteArray("new"));
+
+    // A new file there cannot be made at all; the message says why.
+    const QString fresh = folder + QStringLiteral("/new.job");
+    try {
+        writeFileAtomically(fresh, "x");
+        ADD_FAILURE() << "no error";
+    } catch (const FileError &e) {
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("The folder \"%1\" does not allow new files.").arg(folder)))
+            << e.what();
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.job")});
+}
+#endif
+
+#ifndef _WIN32 // symbolic links: POSIX file-system behaviour
+TEST(SaveFile, RefusesASymbolicLinkAtTheTargetWhenAsked)
+{
+    test::TempDir dir;
+    const QString outside = dir.write(QStringLiteral("outside/precious.txt"), "precious");
+    QDir().mkpath(dir.file(QStringLiteral("dest")));
+    const QString link = dir.file(QStringLiteral("dest/box.F.vbs"));
+    const QString dangling = dir.file(QStringLiteral("dest/gone.F.vbs"));
+    ASSERT_TRUE(QFile::link(outside, link));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("outside/new.txt")), dangling));
+    for (const QString &name : {link, dangling}) {
+        try {
+            writeFileAtomically(name, "script", LinkAtTarget::Refuse);
+            ADD_FAILURE() << name.toStdString() << ": no error";
+        } catch (const FileError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(name))) << e.what();
+        }
+    }
+    EXPECT_EQ(test::readAll(outside), QByteArray("precious"));
+    EXPECT_EQ(QDir(dir.file(QStringLiteral("outside"))).entryList(QDir::Files), QStringList{QStringLiteral("precious.txt")});
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), outside);
+}
+#endif
+
+#ifndef _WIN32 // symbolic and hard links: POSIX file-system behaviour
+TEST(SaveFile, SameFileThroughAnyName)
+{
+    test::TempDir dir;
+    const QString label = dir.write(QStringLiteral("a.lbl"), "label");
+    const QString other = dir.write(QStringLiteral("b.lbl"), "label");
+    ASSERT_TRUE(QFile::link(label, dir.file(QStringLiteral("link.lbl"))));
+    ASSERT_EQ(::link(QFile::encodeName(label).constData(), QFile::encodeName(dir.file(QStringLiteral("hard.lbl"))).constData()), 0);
+    const struct {
+        QString second;
+        bool same;
+    } cases[] = {
+        {label, true},
+        {dir.path() + QStringLiteral("/./a.lbl"), true},
+        {dir.file(QStringLiteral("link.lbl")), true},
+        {dir.file(QStringLiteral("hard.lbl")), true},
+        {other, false},                                 // same bytes, another file
+        {dir.file(QStringLiteral("missing.lbl")), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isSameFile(label, c.second), c.same) << c.second.toStdString();
+    EXPECT_FALSE(isSameFile(dir.file(QStringLiteral("missing.lbl")), dir.file(QStringLiteral("missing.lbl"))));
+}
+#endif
+
+TEST(SaveFile, MessageKeepsTextAfterANul)
+{
+    const QString text = QStringLiteral("Cannot create file \"a.F") + QChar(0) + QStringLiteral("x.vbs\". Invalid name.");
+    EXPECT_EQ(FileError(text).message(), text);
+}
+
 } // namespace
 } // namespace strovex

@@ -537,7 +537,7 @@ TEST_F(BatchRun, RunsReadEachMemberOnce)
 
 // ------------------------------------------------------- outcomes per label
 
-// What the summary beside the dialog's buttons counts: one outcome per label
+// What the summary under a dialog's log counts: one outcome per label
 // the run finished, from the run itself. A label with any error is an error,
 // also where part of it was changed and saved.
 TEST_F(BatchRun, EveryRunTellsHowEachLabelEnded)

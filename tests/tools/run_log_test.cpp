@@ -4,7 +4,7 @@
 #include "tools/set_printer_dialog.h"
 #include "tools/set_variable_dialog.h"
 
-#include "browse/widget_helpers.h"
+#include "support/widget_helpers.h"
 #include "print_qt.h"
 #include "sim/sim_designer.h"
 #include "support/temp_dir.h"
@@ -186,8 +186,8 @@ TEST_F(RunLogTest, SelectedLinesCopyAndTheMenuCopiesAllOrSavesTheLog)
     EXPECT_EQ(log->lines(), lines);
 }
 
-// After a run, a summary beside the buttons; the log keeps the run's own lines.
-TEST_F(RunLogTest, SummaryCountsTheRunsOutcomesBesideTheButtons)
+// After a run, a summary under the log; the log keeps the run's own lines.
+TEST_F(RunLogTest, SummaryCountsTheRunsOutcomesUnderTheLog)
 {
     const QString p = dir.path();
     const QString changed = label(QStringLiteral("changed.lbl"),

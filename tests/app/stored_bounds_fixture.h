@@ -2,7 +2,7 @@
 // A main window over the simulated designer whose settings live in a file of
 // the test's own, read back as the next start would read them.
 
-#include "app/app_fixture.h"
+#include "app_fixture.h"
 #include "platform/settings_store_file.h"
 #include "support/temp_dir.h"
 

@@ -1,10 +1,14 @@
 #include "inspect/label_view.h"
+#include "platform/files.h"
 #include "sim/sim_designer.h"
 #include "support/keyed_calls.h"
 #include "support/temp_dir.h"
 #include "ui/error_boundary.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMenu>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -266,14 +270,13 @@ TEST_F(LabelViewTest, PickingAnInformationTypeShowsItsPage)
 TEST_F(LabelViewTest, ALoadReadsEachMemberOfEachObjectOnce)
 {
     const QString samples = QStringLiteral(STROVEX_SAMPLES_DIR "/");
-    const QString inspectFixtures = QStringLiteral(STROVEX_TEST_DATA_DIR "/../inspect/fixtures/");
     const QString cases[] = {
         fixture("box.lbl"),
         fixture("blank.lbl"),
-        inspectFixtures + QStringLiteral("objects.lbl"),
-        inspectFixtures + QStringLiteral("variables.lbl"),
-        inspectFixtures + QStringLiteral("databases_functions.lbl"),
-        inspectFixtures + QStringLiteral("label_info.lbl"),
+        fixture("objects.lbl"),
+        fixture("variables.lbl"),
+        fixture("databases_functions.lbl"),
+        fixture("label_info.lbl"),
         samples + QStringLiteral("product_paragraph.lbl"),
         samples + QStringLiteral("pallet_inches.lbl"),
         samples + QStringLiteral("shipping_sscc.lbl"),
@@ -347,6 +350,47 @@ TEST_F(LabelViewTest, ALabelTooLargeForTheMemoryIsNamed)
     runGuarded(&view, [&] { view.LoadLabel(exhausted, path); });
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.front(), QStringLiteral("File \"%1\" is too large for the memory available.").arg(path));
+}
+
+TEST_F(LabelViewTest, ThePreviewMenuCopiesAndSavesThePictureButNeverOverALabel)
+{
+    TempDir dir;
+    const QString label = dir.copy(fixture("box.lbl"));
+    const QString other = dir.copy(fixture("blank.lbl"));
+    using strovex::test::readAll;
+    const QByteArray otherBytes = readAll(other);
+    TLabelInfo view;
+    view.resize(900, 700);
+    view.show();
+    QApplication::processEvents();
+    view.setOpenLabelFiles([&] { return QStringList{other}; });
+    ASSERT_TRUE(view.LoadLabel(app, label));
+    const QImage shown = view.findChild<QLabel *>(QStringLiteral("imgLabelPreview"))->pixmap().toImage();
+    ASSERT_FALSE(shown.isNull());
+
+    QStringList entries;
+    for (const QAction *action : view.previewMenu()->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Copy picture"), QStringLiteral("Save picture...")}));
+
+    QGuiApplication::clipboard()->clear();
+    view.copyPicture();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), shown.size());
+
+    const QString png = dir.file(QStringLiteral("preview.png"));
+    view.savePicture(png);
+    const QByteArray written = readAll(png);
+    EXPECT_TRUE(written.startsWith("\x89PNG"));
+    EXPECT_EQ(QImage::fromData(written, "PNG").convertToFormat(shown.format()), shown);
+
+    // Its own label and every other open one are refused, and left as they were.
+    const QByteArray labelBytes = readAll(label);
+    for (const QString &target : {label, other}) {
+        EXPECT_THROW(view.savePicture(target), FileError) << target.toStdString();
+    }
+    EXPECT_EQ(readAll(label), labelBytes);
+    EXPECT_EQ(readAll(other), otherBytes);
+    view.ReleaseLabel();
 }
 
 // The "Information type" list and the pages share a splitter: the list starts

@@ -1,10 +1,11 @@
-#include "memory_store.h"
+#include "support/memory_store.h"
 
 #include "stored_bounds_fixture.h"
 
 #include "app/window_bounds.h"
 
 #include <QScreen>
+#include <QTimer>
 
 using namespace strovex;
 using namespace strovex::test;
@@ -123,6 +124,11 @@ TEST_F(MainWindowSettingsTest, ARunEndedForLackOfADesignerStillStoresTheBounds)
     EXPECT_EQ(stored(u"Width"), dword(std::uint32_t(outer.width())));
     EXPECT_EQ(stored(u"Height"), dword(std::uint32_t(outer.height())));
     EXPECT_EQ(stored(u"IsMaximized"), dword(0));
+    // The window ended the application's run: every event loop started after
+    // it (a modal dialog's, in later cases) would return at once. A run of
+    // the application's own loop ends that state.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 } // namespace

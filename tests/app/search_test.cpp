@@ -1,4 +1,4 @@
-#include "app/app_fixture.h"
+#include "app_fixture.h"
 #include "inspect/grid_pages.h"
 #include "inspect/label_view.h"
 #include "platform/settings_store_file.h"

@@ -2,7 +2,7 @@
 // the window after it is shown: start, exit and start again must give the
 // same frame, where the offscreen platform has no frame to get wrong.
 
-#include "memory_store.h"
+#include "support/memory_store.h"
 
 #include "stored_bounds_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "support/temp_dir.h"
 #include "tools/find_files.h"
 #include "ui/error_boundary.h"
-#include "widget_helpers.h"
+#include "support/widget_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

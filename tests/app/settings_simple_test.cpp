@@ -1,4 +1,4 @@
-#include "memory_store.h"
+#include "support/memory_store.h"
 
 #include "app/settings_main_form.h"
 #include "platform/settings_store_file.h"

@@ -1,4 +1,4 @@
-#include "memory_store.h"
+#include "support/memory_store.h"
 
 #include "platform/settings_store_file.h"
 #include "support/temp_dir.h"
@@ -13,6 +13,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #endif
 
 using namespace strovex;
@@ -175,7 +176,13 @@ TEST_F(FileStoreTest, ANameThatIsNotASettingsFileGivesDefaultsAndIsNotWrittenThr
     const QString notes = dir.write(QStringLiteral("notes.txt"), "my notes\n");
     const QString fifo = dir.file(QStringLiteral("fifo"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString &target : {fifo, QStringLiteral("/dev/zero"), notes}) {
+    // A node of /dev/zero's kind in the test's own folder where the user may
+    // make one (root, as in CI): a faulty store that wrote through the link
+    // would then replace this node, never the machine's /dev/zero.
+    QString zero = dir.file(QStringLiteral("zero"));
+    if (::mknod(QFile::encodeName(zero).constData(), S_IFCHR | 0600, makedev(1, 5)) != 0)
+        zero = QStringLiteral("/dev/zero");
+    for (const QString &target : {fifo, zero, notes}) {
         QFile::remove(path);
         QDir().mkpath(dir.file(QStringLiteral("Strovex")));
         ASSERT_TRUE(QFile::link(target, path));
@@ -189,7 +196,7 @@ TEST_F(FileStoreTest, ANameThatIsNotASettingsFileGivesDefaultsAndIsNotWrittenThr
     struct stat info;
     ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
-    ASSERT_EQ(::stat("/dev/zero", &info), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(zero).constData(), &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
 
     // A link to a settings file is followed, as a user's own dotfiles keep it.
