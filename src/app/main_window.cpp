@@ -37,6 +37,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -671,8 +672,9 @@ void TfrmMain::actToolsCreateJobFile()
 {
     if (const TLabelInfo *view = activeView()) {
         QFileDialog *dialog = ownSaveDialog(SaveDialog_, QStringLiteral("SaveDialog"));
-        actToolsCreateJobFileExecute(this, handlesOf(*view, *PageControl1_), lastCommandFileName_,
-                                     [dialog](QWidget *, const SaveDialogRequest &r) { return runOwnSaveDialog(dialog, r); });
+        showStatus(actToolsCreateJobFileExecute(
+            this, handlesOf(*view, *PageControl1_), lastCommandFileName_,
+            [dialog](QWidget *, const SaveDialogRequest &r) { return runOwnSaveDialog(dialog, r); }));
     }
 }
 
@@ -680,9 +682,18 @@ void TfrmMain::actToolsCreateGraph()
 {
     if (const TLabelInfo *view = activeView()) {
         QFileDialog *dialog = ownSaveDialog(SaveDialog2_, QStringLiteral("SaveDialog2"));
-        actToolsCreateGraphExecute(this, handlesOf(*view, *PageControl1_), view->FFileName(),
-                                   [dialog](QWidget *, const SaveDialogRequest &r) { return runOwnSaveDialog(dialog, r); });
+        showStatus(actToolsCreateGraphExecute(
+            this, handlesOf(*view, *PageControl1_), view->FFileName(),
+            [dialog](QWidget *, const SaveDialogRequest &r) { return runOwnSaveDialog(dialog, r); }));
     }
+}
+
+void TfrmMain::showStatus(const QString &text)
+{
+    // The status bar comes with its first message: a window that never has
+    // one to show keeps all its room for the pages.
+    if (!text.isEmpty())
+        statusBar()->showMessage(text);
 }
 
 // A batch tool: modal, owned by the window, borrowing its connection and,

@@ -97,6 +97,8 @@ private:
     QFileDialog *ownSaveDialog(QFileDialog *&dialog, const QString &name);
     void actToolsCreateJobFile();
     void actToolsCreateGraph();
+    // Shows `text` in the status bar; nothing for an empty text.
+    void showStatus(const QString &text);
     void actToolsSetPrinterExecute();
     void actToolsSetPathsExecute();
     void actToolsSetVariableLengthExecute();

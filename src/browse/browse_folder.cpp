@@ -1,5 +1,6 @@
 #include "browse/browse_folder.h"
 
+#include "browse/folder_choice.h"
 #include "browse/path_shortening.h"
 
 #include <QApplication>
@@ -161,7 +162,7 @@ bool TBrowseFolder::Execute()
     auto *keepInView = new KeepInView(tree);
     connect(pathField, &QLineEdit::textEdited, &dialog, [&typing, showSelection, model, tree, keepInView](const QString &text) {
         typing = true;
-        const QString typed = text.trimmed();
+        const QString typed = typedFolderPath(text);
         const QFileInfo folder(QDir::fromNativeSeparators(typed));
         if (!typed.isEmpty() && folder.isAbsolute() && folder.isDir()) {
             const QString path = QDir::cleanPath(folder.absoluteFilePath());
@@ -177,11 +178,12 @@ bool TBrowseFolder::Execute()
     });
     showSelection(QString());
 
-    // Starts at the given folder, else at the home folder: never at the root,
-    // where one Enter would search the whole file system.
-    QString startPath = QDir::homePath();
-    if (!FDirectory.isEmpty() && QFileInfo(FDirectory).isDir())
-        startPath = QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(FDirectory)).absoluteFilePath());
+    // Starts at the given folder, else at the one chosen last, else at the
+    // home folder: never at the root, where one Enter would search the whole
+    // file system.
+    const QString startPath = QDir::cleanPath(
+        QFileInfo(QDir::fromNativeSeparators(pickerStartFolder(FDirectory, rememberedFolder(), QDir::homePath())))
+            .absoluteFilePath());
     // The whole folder tree, its top level opened.
     for (const QString &top : {QDir::rootPath(), QDir::homePath()})
         tree->expand(model->index(top));
@@ -195,6 +197,7 @@ bool TBrowseFolder::Execute()
     if (dialog.exec() != QDialog::Accepted || FSelected.isEmpty())
         return false;
     FDirectory = FSelected;
+    rememberFolder(FDirectory);
     return true;
 }
 

@@ -24,6 +24,10 @@ public:
         QString title;
         int minimumWidth = 0; // pixels; 0: the view's default
         int initialWidth = 0; // pixels; 0: the view's default
+        // Where a cut value loses its characters. A column of paths cuts in
+        // the middle, keeping the start and the file name, and its tooltip
+        // keeps each path on one line.
+        Qt::TextElideMode elide = Qt::ElideRight;
     };
 
     int rowCount(const QModelIndex &parent = {}) const override;

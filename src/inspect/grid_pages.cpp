@@ -65,11 +65,43 @@ public:
             QToolTip::hideText();
             return true;
         }
-        // As plain text whatever it holds, its own line breaks kept, long lines wrapped.
+        // As plain text whatever it holds, its own line breaks kept, long
+        // lines wrapped; a path is never wrapped, one line per path.
         QString lines = value;
         lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-        QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(lines, Qt::WhiteSpaceNormal), view, cell);
+        const QString tip = elideOf(index) == Qt::ElideMiddle
+            ? QStringLiteral("<p style='white-space:pre'>%1</p>").arg(lines.toHtmlEscaped())
+            : Qt::convertFromPlainText(lines, Qt::WhiteSpaceNormal);
+        QToolTip::showText(event->globalPos(), tip, view, cell);
         return true;
+    }
+
+    QString shownText(const QAbstractItemView *view, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem item;
+        item.initFrom(view);
+        item.rect = view->visualRect(index);
+        initStyleOption(&item, index);
+        const QRect area = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &item, view);
+        // The style keeps this much room on each side of the text.
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        return item.fontMetrics.elidedText(item.text, item.textElideMode, area.width() - 2 * margin);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = elideOf(index);
+    }
+
+private:
+    static Qt::TextElideMode elideOf(const QModelIndex &index)
+    {
+        const auto *grid = qobject_cast<const GridModel *>(index.model());
+        if (!grid || index.column() < 0 || index.column() >= int(grid->columns().size()))
+            return Qt::ElideRight;
+        return grid->columns()[std::size_t(index.column())].elide;
     }
 };
 
@@ -135,6 +167,11 @@ GridPage::GridPage(const char *pageName, const char *captionName, const char *ca
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(caption_);
     layout->addWidget(view_, 1);
+}
+
+QString GridPage::shownText(const QModelIndex &index) const
+{
+    return delegate_->shownText(view_, index);
 }
 
 void GridPage::copyRows(bool all)

@@ -36,6 +36,10 @@ public:
     void fitColumns();
     static constexpr int kMinimumColumnCap = 150;
 
+    // The cell's text as the view draws it: cut, where its column is too
+    // narrow, at the end or (in a column of paths) in the middle.
+    QString shownText(const QModelIndex &index) const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -1,5 +1,7 @@
 #include "inspect/label_info_page.h"
 
+#include "ui/elided_field.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,11 +40,18 @@ LabelInfoPage::LabelInfoPage(QWidget *parent) : QWidget(parent)
         {{"&Column offset:", "tedtColumnOffset", "tlblColumOffUnit"}, {"&Row offset:", "tedtRowOffset", "tlblRowOffUnit"}},
     };
 
+    // The rows of sizes stand in one grid: a field and its unit caption take
+    // the same columns in every row, so Length, Speed and Column offset are as
+    // wide as each other whatever their unit captions hold.
+    constexpr std::size_t kFirstSizeRow = 8;
     auto *page = new QVBoxLayout(this);
-    for (const auto &row : rows) {
-        auto *line = new QHBoxLayout;
-        for (const Cell &cell : row) {
-            auto *edit = new QLineEdit(this);
+    auto *sizes = new QGridLayout;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        QHBoxLayout *line = r < kFirstSizeRow ? new QHBoxLayout : nullptr;
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            const Cell &cell = rows[r][c];
+            // The label's path: elided in the middle where it does not fit, whole in its tooltip.
+            QLineEdit *edit = std::string_view(cell.field) == "tedtName" ? new ElidedField(this) : new QLineEdit(this);
             edit->setObjectName(QLatin1String(cell.field));
             edit->setReadOnly(true);
             QPalette palette = edit->palette();
@@ -50,15 +59,26 @@ LabelInfoPage::LabelInfoPage(QWidget *parent) : QWidget(parent)
             edit->setPalette(palette);
             auto *caption = new QLabel(QString::fromUtf8(cell.caption), this);
             caption->setBuddy(edit);
-
-            auto *fieldLine = new QHBoxLayout;
-            fieldLine->addWidget(edit, 1);
+            QLabel *unit = nullptr;
             if (cell.unit) {
-                auto *unit = new QLabel(this);
+                unit = new QLabel(this);
                 unit->setObjectName(QLatin1String(cell.unit));
                 unit->setMinimumWidth(30);
-                fieldLine->addWidget(unit);
             }
+            if (r >= kFirstSizeRow) {
+                const int gridRow = 2 * int(r - kFirstSizeRow);
+                const int column = 2 * int(c);
+                sizes->addWidget(caption, gridRow, column, 1, 2);
+                sizes->addWidget(edit, gridRow + 1, column);
+                if (unit)
+                    sizes->addWidget(unit, gridRow + 1, column + 1);
+                sizes->setColumnStretch(column, 1);
+                continue;
+            }
+            auto *fieldLine = new QHBoxLayout;
+            fieldLine->addWidget(edit, 1);
+            if (unit)
+                fieldLine->addWidget(unit);
             auto *column = new QVBoxLayout;
             column->addWidget(caption);
             column->addLayout(fieldLine);
@@ -71,8 +91,10 @@ LabelInfoPage::LabelInfoPage(QWidget *parent) : QWidget(parent)
                 label("lblMs")->setVisible(false);
             }
         }
-        page->addLayout(line);
+        if (line)
+            page->addLayout(line);
     }
+    page->addLayout(sizes);
     page->addStretch(1);
 }
 

@@ -212,7 +212,8 @@ std::unique_ptr<ObjectGridModel> createObjectGridModel(QObject *parent)
         {{QStringLiteral("Top"), 50, 0}, [](const TObjectRow &r) { return r.Top; }, {}},
         {{QStringLiteral("Variable"), 50, 0}, [](const TObjectRow &r) { return r.Variable; }, {}},
         {{QStringLiteral("Locked"), 50, 0}, [](const TObjectRow &r) { return r.Locked; }, {}},
-        {{QStringLiteral("Additional Info"), 100, 100}, [](const TObjectRow &r) { return r.AdditionalInfo; }, {}},
+        {{QStringLiteral("Additional Info"), 100, 100, Qt::ElideMiddle},
+         [](const TObjectRow &r) { return r.AdditionalInfo; }, {}},
     };
     return std::make_unique<ObjectGridModel>(std::move(columns), parent);
 }

@@ -26,12 +26,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QScrollArea>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <new>
 
 namespace strovex {
@@ -94,11 +96,14 @@ TLabelInfo::TLabelInfo(QWidget *parent) : QWidget(parent)
     barReload_ = makeReloadBar(this, reload);
     connect(reload, &QPushButton::clicked, this, &TLabelInfo::reloadRequested);
     outer->addWidget(barReload_);
-    auto *layout = new QHBoxLayout;
-    outer->addLayout(layout, 1);
+    // The list beside the pages can be made narrower, giving the pages room
+    // on a small screen, or wider; it starts 185 pixels wide.
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("splInfoType"));
+    splitter->setChildrenCollapsible(false);
+    outer->addWidget(splitter, 1);
 
-    auto *left = new QWidget(this);
-    left->setFixedWidth(185);
+    auto *left = new QWidget(splitter);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     auto *infoCaption = new QLabel(QStringLiteral("&Information type:"), left);
@@ -109,14 +114,18 @@ TLabelInfo::TLabelInfo(QWidget *parent) : QWidget(parent)
     infoCaption->setBuddy(tlsbInfoType_);
     leftLayout->addWidget(infoCaption);
     leftLayout->addWidget(tlsbInfoType_, 1);
-    layout->addWidget(left);
+    left->setMinimumWidth(tlsbInfoType_->sizeHintForColumn(0) + 2 * tlsbInfoType_->frameWidth());
+    splitter->addWidget(left);
 
-    tpgcInfo_ = new QStackedWidget(this);
+    tpgcInfo_ = new QStackedWidget(splitter);
     tpgcInfo_->setObjectName(QStringLiteral("tpgcInfo"));
     // Small, so that a label's pages never make the window grow by itself
     // nor leave the search pane no room; what does not fit scrolls.
     tpgcInfo_->setMinimumSize(kMinimumPageSize);
-    layout->addWidget(tpgcInfo_, 1);
+    splitter->addWidget(tpgcInfo_);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({kInfoTypeWidth, std::max(kMinimumPageSize.width(), width() - kInfoTypeWidth)});
 
     // Page 0: the preview picture inside a sunken panel.
     auto *previewPage = new QWidget;

@@ -39,6 +39,8 @@ public:
 
     // The page stack's smallest size; the pages scroll below their own.
     static constexpr QSize kMinimumPageSize{200, 160};
+    // The "Information type" list's width when the view opens.
+    static constexpr int kInfoTypeWidth = 185;
 
     // Opens `path` through `connection` and fills every page. False (after the
     // failure message was shown) when the designer returned no label; a failed

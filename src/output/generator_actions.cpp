@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "ui/save_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace strovex {
@@ -43,28 +44,33 @@ SaveDialogRequest graphDialogRequest(const QString &labelFileName)
             fileBaseName(labelFileName) + QStringLiteral(".dot")};
 }
 
-void actToolsCreateJobFileExecute(QWidget *parent, const LabelHandles &view, QString &lastChosenName,
-                                  const SaveDialogRunner &dialog)
+QString notOpenedText(const QString &path)
+{
+    return QStringLiteral("Written to \"%1\"; no program could open it.").arg(QDir::toNativeSeparators(path));
+}
+
+QString actToolsCreateJobFileExecute(QWidget *parent, const LabelHandles &view, QString &lastChosenName,
+                                     const SaveDialogRunner &dialog)
 {
     const QString path = dialog(parent, commandFileDialogRequest(lastChosenName));
     if (path.isEmpty())
-        return;
+        return {};
     lastChosenName = path;
     WriteCommandFile(view, path);
-    launcher().openInTextEditor(path);
+    return launcher().openInTextEditor(path) ? QString() : notOpenedText(path);
 }
 
-void actToolsCreateGraphExecute(QWidget *parent, const LabelHandles &view, const QString &labelFileName,
-                                const SaveDialogRunner &dialog)
+QString actToolsCreateGraphExecute(QWidget *parent, const LabelHandles &view, const QString &labelFileName,
+                                   const SaveDialogRunner &dialog)
 {
     const QString path = dialog(parent, graphDialogRequest(labelFileName));
     if (path.isEmpty())
-        return;
+        return {};
     if (IsDotGraphPath(path))
         WriteDotGraph(view, path);
     else
         WriteDgmlGraph(view, path);
-    launcher().openWithAssociatedProgram(path);
+    return launcher().openWithAssociatedProgram(path) ? QString() : notOpenedText(path);
 }
 
 } // namespace strovex

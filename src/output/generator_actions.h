@@ -2,7 +2,9 @@
 // The Tools menu's generators: "&Create command file" and "Create &graph".
 // Both ask for a file name, write the file, then hand it to the launcher.
 // They throw (AutomationError, FileError); the caller runs them inside its
-// error boundary. Nothing is started when writing failed.
+// error boundary. Nothing is started when writing failed. Each returns what
+// the status bar says afterwards: empty, or notOpenedText() when the file was
+// written but no program could be started for it.
 
 #include "output/label_handles.h"
 
@@ -28,13 +30,16 @@ using SaveDialogRunner = std::function<QString(QWidget *parent, const SaveDialog
 // A modal QFileDialog that does not confirm overwriting.
 QString runSaveDialog(QWidget *parent, const SaveDialogRequest &request);
 
+// "Written to "<path>"; no program could open it."
+QString notOpenedText(const QString &path);
+
 // Starts the dialog with `lastChosenName` and keeps the name chosen there.
-void actToolsCreateJobFileExecute(QWidget *parent, const LabelHandles &view, QString &lastChosenName,
+QString actToolsCreateJobFileExecute(QWidget *parent, const LabelHandles &view, QString &lastChosenName,
                                   const SaveDialogRunner &dialog = runSaveDialog);
 
 // Proposes the label's file name with ".dot"; ".dot" (exact case) gives DOT,
 // anything else DGML.
-void actToolsCreateGraphExecute(QWidget *parent, const LabelHandles &view, const QString &labelFileName,
+QString actToolsCreateGraphExecute(QWidget *parent, const LabelHandles &view, const QString &labelFileName,
                                 const SaveDialogRunner &dialog = runSaveDialog);
 
 // The requests the two actions make, for the dialog.

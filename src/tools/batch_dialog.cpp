@@ -5,6 +5,7 @@
 #include "journal/run_journal.h"
 #include "journal/undo.h"
 #include "tools/find_files.h"
+#include "tools/run_log.h"
 #include "ui/error_boundary.h"
 
 #include <QCheckBox>
@@ -28,41 +29,20 @@
 namespace strovex {
 namespace {
 
-// The report goes straight into the list box that shows the files.
-class ListBoxReport : public ReportSink {
-public:
-    explicit ListBoxReport(QListWidget *box) : box_(box) {}
-    void reset(const QStringList &lines) override
-    {
-        box_->clear();
-        last_ = -1;
-        for (const QString &line : lines)
-            box_->addItem(oneRow(line));
-    }
-    // One entry is one row: a designer's text may hold line breaks.
-    void setLine(int index, const QString &text) override
-    {
-        box_->item(index)->setText(oneRow(text));
-        last_ = index;
-    }
-    void append(const QString &text) override
-    {
-        box_->addItem(oneRow(text));
-        last_ = box_->count() - 1;
-        box_->scrollToBottom(); // the newest line in sight, also once the run is over
-    }
-    // The designer's reason as the line's tooltip, where its line breaks may stay.
-    void reason(const QString &, const QString &text) override
-    {
-        if (QListWidgetItem *item = box_->item(last_))
-            item->setToolTip(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    }
-
-private:
-    static QString oneRow(const QString &text) { return replaceLineBreaks(text, QStringLiteral(" ")); }
-    QListWidget *box_;
-    int last_ = -1;
-};
+// A panel of one line: a text that takes the room there is, and a button.
+QWidget *textAndButtonRow(QWidget *parent, const QString &name, QLabel *text, QPushButton *button)
+{
+    auto *panel = new QWidget(parent);
+    panel->setObjectName(name);
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    text->setParent(panel);
+    button->setParent(panel);
+    button->setAutoDefault(false);
+    row->addWidget(text, 1);
+    row->addWidget(button);
+    return panel;
+}
 
 // The "++" search's window: shown once a search lasts more than a moment,
 // with the folders read and the files found so far, and Stop. Modal, so the
@@ -108,7 +88,7 @@ private:
 } // namespace
 
 TBatchDialog::TBatchDialog(QWidget *parent, const QuillApp &connection, const BatchDialogSetup &setup)
-    : QDialog(parent), connection_(connection)
+    : QDialog(parent), connection_(connection), summaryShown_(setup.summary)
 {
     setWindowTitle(setup.caption);
     setMinimumSize(setup.minimumSize);
@@ -118,9 +98,8 @@ TBatchDialog::TBatchDialog(QWidget *parent, const QuillApp &connection, const Ba
     parameters_ = new QVBoxLayout;
     layout->addLayout(parameters_);
 
-    lsbFiles = new QListWidget(this);
+    lsbFiles = new TRunLog(this);
     lsbFiles->setObjectName(QStringLiteral("lsbFiles"));
-    lsbFiles->setSelectionMode(QAbstractItemView::SingleSelection);
     auto *labelsCaption = new QLabel(QStringLiteral("&Labels:"), this);
     labelsCaption->setBuddy(lsbFiles);
     layout->addWidget(labelsCaption);
@@ -141,6 +120,16 @@ TBatchDialog::TBatchDialog(QWidget *parent, const QuillApp &connection, const Ba
     addButtons->addStretch(1);
     listRow->addLayout(addButtons);
     layout->addLayout(listRow, 1);
+    // Under the report, while a run works: which label of how many, and Stop.
+    // After it, in the same place: how its labels ended, and how long it took.
+    lblProgress = new QLabel;
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    lblProgress->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    btnStop = new QPushButton(QStringLiteral("Stop"));
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    pnlRun = textAndButtonRow(this, QStringLiteral("pnlRun"), lblProgress, btnStop);
+    pnlRun->hide();
+    layout->addWidget(pnlRun);
 
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -148,35 +137,15 @@ TBatchDialog::TBatchDialog(QWidget *parent, const QuillApp &connection, const Ba
     layout->addWidget(line);
 
     auto *buttons = new QHBoxLayout;
-    // While a run works: which label of how many, and Stop.
-    pnlRun = new QWidget(this);
-    pnlRun->setObjectName(QStringLiteral("pnlRun"));
-    auto *runRow = new QHBoxLayout(pnlRun);
-    runRow->setContentsMargins(0, 0, 0, 0);
-    lblProgress = new QLabel(pnlRun);
-    lblProgress->setObjectName(QStringLiteral("lblProgress"));
-    btnStop = new QPushButton(QStringLiteral("Stop"), pnlRun);
-    btnStop->setObjectName(QStringLiteral("btnStop"));
-    btnStop->setAutoDefault(false);
-    runRow->addWidget(lblProgress, 1);
-    runRow->addWidget(btnStop);
-    pnlRun->hide();
-    buttons->addWidget(pnlRun, 1);
     buttons->addStretch(1);
     // Under the report, for the tools that change labels: whether the last
     // run can be undone, and its Undo.
-    pnlJournal = new QWidget(this);
-    pnlJournal->setObjectName(QStringLiteral("pnlJournal"));
-    auto *journalRow = new QHBoxLayout(pnlJournal);
-    journalRow->setContentsMargins(0, 0, 0, 0);
-    lblJournal = new QLabel(pnlJournal);
+    lblJournal = new QLabel;
     lblJournal->setObjectName(QStringLiteral("lblJournal"));
-    btnUndoRun = new QPushButton(QStringLiteral("Undo this run"), pnlJournal);
+    btnUndoRun = new QPushButton(QStringLiteral("Undo this run"));
     btnUndoRun->setObjectName(QStringLiteral("btnUndoRun"));
-    btnUndoRun->setAutoDefault(false);
     btnUndoRun->setEnabled(false);
-    journalRow->addWidget(lblJournal, 1);
-    journalRow->addWidget(btnUndoRun);
+    pnlJournal = textAndButtonRow(this, QStringLiteral("pnlJournal"), lblJournal, btnUndoRun);
     pnlJournal->hide();
     buttons->addWidget(pnlJournal, 1);
     runButton_ = new QPushButton(setup.runButtonText, this);
@@ -212,8 +181,6 @@ TBatchDialog::TBatchDialog(QWidget *parent, const QuillApp &connection, const Ba
     BrowseFolder->setFlags(TBrowseInfoFlag::bfFileSysDirsOnly | TBrowseInfoFlag::bfStatusText);
     BrowseFolder->setShowPathInStatusArea(true);
 
-    report_ = std::make_unique<ListBoxReport>(lsbFiles);
-
     connect(sbAddFiles, &QToolButton::clicked, this, &TBatchDialog::sbAddFilesClick);
     connect(sbAddFilesFromFolders, &QToolButton::clicked, this, &TBatchDialog::sbAddFilesFromFoldersClick);
     connect(runButton_, &QPushButton::clicked, this, &TBatchDialog::runWithProgress);
@@ -229,11 +196,28 @@ void TBatchDialog::runWithProgress()
 {
     if (running_)
         return;
+    bool ready = false;
+    runGuarded(this, [this, &ready] { ready = readyToRun(); });
+    if (!ready)
+        return;
+    const QString lastSummary = lblProgress->text();
     setRunning(true);
     lastRunId_.clear();
     btnUndoRun->setEnabled(false);
     lblJournal->clear();
+    runStarted_ = false;
+    tally_ = RunTally{};
+    tally_.listed = int(files_.size());
+    QElapsedTimer clock;
+    clock.start();
     runGuarded(this, [this] { runClicked(); });
+    // A click that started no run (a parameter refused) keeps the last summary.
+    if (!runStarted_)
+        lblProgress->setText(lastSummary);
+    else if (summaryShown_)
+        lblProgress->setText(runSummary(tally_, clock.elapsed()));
+    else
+        lblProgress->clear();
     runGuarded(this, [this] { endJournal(); });
     runGuarded(this, [this] { takeBackOpenLabels(); });
     setRunning(false);
@@ -259,24 +243,28 @@ void TBatchDialog::setRunning(bool on)
                 disabledForRun_.push_back(child);
             }
         }
-        // A growing log is laid out again in every turn; measuring each line's
-        // text made that quadratic in the run's length. The lines are one
-        // text row each, so one size serves them all until the run ends.
-        lsbFiles->setUniformItemSizes(true);
+        lsbFiles->setRunning(true);
         lblProgress->clear();
         btnStop->setEnabled(true);
+        btnStop->show();
         pnlRun->show();
         btnStop->setFocus();
     } else {
         for (QWidget *child : disabledForRun_)
             child->setEnabled(true);
         disabledForRun_.clear();
-        pnlRun->hide();
-        lsbFiles->setUniformItemSizes(false);
+        btnStop->hide();
+        pnlRun->setVisible(!lblProgress->text().isEmpty());
+        lsbFiles->setRunning(false);
         if (runButtonOffAfterRun_)
             runButton_->setEnabled(false);
         runButtonOffAfterRun_ = false;
     }
+}
+
+ReportSink &TBatchDialog::report()
+{
+    return lsbFiles->report();
 }
 
 void TBatchDialog::keepRunButtonOffAfterRun()
@@ -375,6 +363,7 @@ RunHooks TBatchDialog::runHooks()
 {
     RunHooks hooks;
     hooks.fileStarted = [this](int index, int total, const QString &) {
+        runStarted_ = true;
         if (!stopRequested_)
             lblProgress->setText(QStringLiteral("Label %1 of %2").arg(index + 1).arg(total));
         // The designer calls stay on this thread (the connection's); the
@@ -382,6 +371,7 @@ RunHooks TBatchDialog::runHooks()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     };
     hooks.stopRequested = [this] { return stopRequested_; };
+    hooks.labelDone = [this](LabelOutcome outcome) { tally_.count(outcome); };
     return hooks;
 }
 

@@ -8,6 +8,7 @@
 #include "automation/designer.h"
 #include "tools/batch_runs.h"
 #include "tools/report_sink.h"
+#include "tools/run_summary.h"
 
 #include <QDialog>
 #include <QSize>
@@ -23,7 +24,6 @@ class QCheckBox;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -31,6 +31,7 @@ class QVBoxLayout;
 namespace strovex {
 
 class TBrowseFolder;
+class TRunLog;
 
 struct BatchDialogSetup {
     QString caption;
@@ -39,6 +40,7 @@ struct BatchDialogSetup {
     QSize minimumSize;
     QString addFilesHint;            // empty: no hint
     QString addFilesFromFoldersHint; // empty: no hint
+    bool summary = true;             // the line after a run that counts how labels ended
 };
 
 class TBatchDialog : public QDialog {
@@ -67,6 +69,10 @@ public:
     QPushButton *undoButton() const { return btnUndoRun; }
     // What the last run left to undo: its journal's run id, or why there is none.
     QLabel *journalLine() const { return lblJournal; }
+    // The report's list box, and the line under it that sums up the last
+    // run (where the progress was shown while it worked).
+    TRunLog *log() const { return lsbFiles; }
+    QLabel *summaryLine() const { return lblProgress; }
 
     // The labels the window has open, lent to a run that changes labels (and
     // to its Undo): `release` lets go of those among the run's files before
@@ -87,7 +93,7 @@ protected:
     QLineEdit *addPathRow(const QString &caption, const QString &editName, const QString &browseName);
 
     const QuillApp &connection() const { return connection_; }
-    ReportSink &report() { return *report_; }
+    ReportSink &report();
     // The hooks a run gets from the dialog: "Label i of n" and the event
     // loop's turn before each label, and Stop.
     RunHooks runHooks();
@@ -101,6 +107,9 @@ protected:
     // be made: nothing is changed then.
     RunHooks changingRunHooks(const QString &command, const QStringList &arguments);
     void reject() override;
+    // Asked before a run starts, inside the error boundary: false (or an
+    // exception) leaves the run unstarted and everything as it was.
+    virtual bool readyToRun() { return true; }
     // Runs inside the error boundary: an exception ends the run, keeps the
     // report lines, and is shown to the user; the dialog stays open.
     virtual void runClicked() = 0;
@@ -120,7 +129,7 @@ private:
 
     QuillApp connection_;
     QStringList files_;
-    QListWidget *lsbFiles = nullptr;
+    TRunLog *lsbFiles = nullptr;
     QToolButton *sbAddFiles = nullptr;
     QToolButton *sbAddFilesFromFolders = nullptr;
     QPushButton *runButton_ = nullptr;
@@ -136,7 +145,9 @@ private:
     QFileDialog *odFiles = nullptr;
     TBrowseFolder *BrowseFolder = nullptr;
     QVBoxLayout *parameters_ = nullptr;
-    std::unique_ptr<ReportSink> report_;
+    bool summaryShown_ = true;
+    bool runStarted_ = false;
+    RunTally tally_;
     FileChooser chooser_;
     QCheckBox *chkJournal = nullptr;
     QPushButton *btnUndoRun = nullptr;

@@ -39,19 +39,27 @@ void tellSaved(const RunHooks &hooks, const QString &outcome)
         hooks.afterSave(outcome);
 }
 
-// Log style: the save's line, or the journal's refusal.
-void saveLogged(const QString &path, const IQuillmark &label, const QuillApp &app, const RunHooks &hooks,
+void tellDone(const RunHooks &hooks, LabelOutcome outcome)
+{
+    if (hooks.labelDone)
+        hooks.labelDone(outcome);
+}
+
+// Log style: the save's line, or the journal's refusal. True when saved.
+bool saveLogged(const QString &path, const IQuillmark &label, const QuillApp &app, const RunHooks &hooks,
                 ReportSink &report)
 {
     if (const std::optional<QString> refused = keepBeforeSave(path, hooks)) {
         report.append(QStringLiteral("Error: ") + *refused);
-        return;
+        return false;
     }
-    const QString line = save(label, hooks)
+    const bool saved = save(label, hooks);
+    const QString line = saved
         ? QStringLiteral("Done")
         : QStringLiteral("Error: ") + QStringLiteral("Label \"%1\" cannot be saved!").arg(path) + details(app);
     report.append(line);
     tellSaved(hooks, line);
+    return saved;
 }
 
 } // namespace
@@ -133,19 +141,23 @@ void runSetPrinter(const QStringList &files, const QuillApp &app, const QString 
         if (!label) {
             report.setLine(i, path + QStringLiteral(" - Error: Cannot open label."));
             reportOpenRefusal(app, path, report);
+            tellDone(hooks, LabelOutcome::Error);
             continue;
         }
         label.SetPrinterName(printer);
         if (const std::optional<QString> refused = keepBeforeSave(path, hooks)) {
             report.setLine(i, path + QStringLiteral(" - Error: ") + *refused);
+            tellDone(hooks, LabelOutcome::Error);
             continue;
         }
-        const QString line = save(label, hooks)
+        const bool saved = save(label, hooks);
+        const QString line = saved
             ? path + QStringLiteral(" - Done.")
             : path + QStringLiteral(" - Error: ") + QStringLiteral("Printer \"%1\" cannot be set!").arg(printer)
                 + details(app);
         report.setLine(i, line);
         tellSaved(hooks, line);
+        tellDone(hooks, saved ? LabelOutcome::Changed : LabelOutcome::Error);
     }
 }
 
@@ -163,10 +175,12 @@ void runSetPaths(const QStringList &files, const QuillApp &app, const QString &o
         IQuillmark label = app.OpenLabel(path);
         if (!label) {
             report.append(QStringLiteral("Error: Cannot open label.") + details(app));
+            tellDone(hooks, LabelOutcome::Error);
             continue;
         }
         report.append(QStringLiteral("Changing paths for graphics in \"%1\"").arg(path));
         bool changed = false;
+        bool failed = false;
         int graphics = 0;
         const IObjectList objects = label.Objects();
         const int count = objects.Count();
@@ -190,12 +204,14 @@ void runSetPaths(const QStringList &files, const QuillApp &app, const QString &o
                 : QStringLiteral("Path \"%1\" cannot be set because file \"%2\" does not exist!")
                       .arg(newPathTyped, newPicture);
             report.append(QStringLiteral("Error: ") + message + details(app));
+            failed = true;
         }
         if (graphics == 0)
             report.append(QStringLiteral("No graphics files found."));
-        if (changed)
-            saveLogged(path, label, app, hooks, report);
+        if (changed && !saveLogged(path, label, app, hooks, report))
+            failed = true;
         report.append(QStringLiteral(" "));
+        tellDone(hooks, failed ? LabelOutcome::Error : changed ? LabelOutcome::Changed : LabelOutcome::Unchanged);
     }
 }
 
@@ -223,6 +239,7 @@ void runSetVariableLength(const QStringList &files, const QuillApp &app, const S
         if (!label) {
             report.append(QStringLiteral("Error: Cannot open label."));
             reportOpenRefusal(app, path, report);
+            tellDone(hooks, LabelOutcome::Error);
             continue;
         }
         bool changed = false;
@@ -239,13 +256,15 @@ void runSetVariableLength(const QStringList &files, const QuillApp &app, const S
         } else {
             report.append(QStringLiteral("Variable \"%1\" does not exist\"").arg(request.name));
         }
+        LabelOutcome outcome = LabelOutcome::Unchanged;
         if (changed) {
             report.append(QStringLiteral("Saving \"%1\"").arg(path));
-            saveLogged(path, label, app, hooks, report);
+            outcome = saveLogged(path, label, app, hooks, report) ? LabelOutcome::Changed : LabelOutcome::Error;
         } else {
             report.append(QStringLiteral("Done"));
         }
         report.append(QStringLiteral(" "));
+        tellDone(hooks, outcome);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "automation/designer.h"
 #include "journal/run_journal.h"
 #include "tools/report_sink.h"
+#include "tools/run_summary.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,6 +38,8 @@ struct RunHooks {
     std::function<std::optional<QString>(const QString &path)> beforeSave;
     // Told after that save with the report line that says how it went.
     std::function<void(const QString &outcome)> afterSave;
+    // Told once per label the run finished, with how it ended.
+    std::function<void(LabelOutcome outcome)> labelDone;
 };
 
 // The report's last line after a stop: `done` labels of `total` were done.
@@ -60,10 +63,12 @@ RunHooks dryRunHooks(int &count);
 RunHooks journalled(RunHooks hooks, RunJournal &journal);
 
 // Annotate style: every line becomes path + " - Done." or an error suffix.
+// A label saved counts as changed.
 void runSetPrinter(const QStringList &files, const QuillApp &app, const QString &printer, ReportSink &report,
                    const RunHooks &hooks = {});
 
-// Log style. Both paths are taken with characters 0 to 32 trimmed from both
+// Log style. A label without a matching picture path counts as unchanged.
+// Both paths are taken with characters 0 to 32 trimmed from both
 // ends; `newPathTyped` is quoted as typed in the refusal messages.
 void runSetPaths(const QStringList &files, const QuillApp &app, const QString &oldPathTyped,
                  const QString &newPathTyped, ReportSink &report, const RunHooks &hooks = {});
@@ -75,7 +80,8 @@ struct SetVariableRequest {
 // Nothing when the name is empty or the length is not a whole number: the
 // click then has no effect at all.
 std::optional<SetVariableRequest> setVariableRequest(const QString &name, const QString &newLengthText);
-// Log style.
+// Log style. A label without the variable, or whose variable already has the
+// length, counts as unchanged.
 void runSetVariableLength(const QStringList &files, const QuillApp &app, const SetVariableRequest &request,
                           ReportSink &report, const RunHooks &hooks = {});
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <exception>
@@ -50,6 +51,17 @@ QString withoutLoneSurrogates(QString name)
 }
 
 } // namespace
+
+bool destinationMissing(const QString &destination)
+{
+    return !destination.isEmpty() && !QFileInfo(destination).exists() && !QFileInfo(destination).isSymLink();
+}
+
+void createDestination(const QString &destination)
+{
+    if (!QDir().mkpath(destination))
+        throw FileError(QStringLiteral("Cannot create folder \"%1\".").arg(destination));
+}
 
 QString scriptFileName(const QString &destination, const QString &labelPath, const QString &functionName)
 {

@@ -17,6 +17,14 @@ namespace strovex {
 // it as U+FFFD) and ".vbs".
 QString scriptFileName(const QString &destination, const QString &labelPath, const QString &functionName);
 
+// Whether `destination` names a place where nothing is: a run would find no
+// folder to write into. False for an empty destination (each label's own folder).
+bool destinationMissing(const QString &destination);
+
+// Makes the folder `destination` with the folders above it that are missing;
+// throws FileError "Cannot create folder "<destination>"." when it cannot.
+void createDestination(const QString &destination);
+
 // Annotate style: a line gets " - 1 script saved." or " - N scripts saved."
 // (no suffix when nothing was written) or the cannot-open suffix. A function
 // that fails while it is examined, or whose file name was already written in

@@ -11,6 +11,8 @@ public:
     TfrmGetScripts(QWidget *parent, const QuillApp &connection);
 
 protected:
+    // A destination folder that does not exist: offers to create it first.
+    bool readyToRun() override;
     void runClicked() override;
 
 private:

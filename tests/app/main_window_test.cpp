@@ -6,6 +6,7 @@
 #include "support/widget_helpers.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QDir>
@@ -526,4 +528,34 @@ TEST_F(AppTest, ToolsCollectionIsOneWindowWhoseOpenMakesAPage)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(w.collectionWindow(), nullptr);
     EXPECT_EQ(sim::liveObjects(), objectsBefore);
+// Written, but no program starts for it: the status bar says where the file
+// is and that nothing could open it; no box interrupts.
+TEST_F(AppTest, AWrittenFileNoProgramCouldOpenIsNamedInTheStatusBar)
+{
+    struct NothingStarts : Launcher {
+        bool openInTextEditor(const QString &) override { return false; }
+        bool openWithAssociatedProgram(const QString &) override { return false; }
+    };
+    const ScopedServices nothingStarts({.launcher = std::make_shared<NothingStarts>()});
+    TempDir dir;
+    TfrmMain &w = start();
+    w.OpenLabelFile(fixture("box.lbl"));
+    const struct {
+        const char *action, *dialog, *name;
+    } cases[] = {{"actToolsCreateJobFile", "SaveDialog", "print.job"}, {"actToolsCreateGraph", "SaveDialog2", "graph.dot"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        const QString target = dir.file(QLatin1String(c.name));
+        whenModal([&](QDialog *) {
+            auto *dialog = w.findChild<QFileDialog *>(QLatin1String(c.dialog));
+            dialog->selectFile(target);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        action(&w, c.action)->trigger();
+        EXPECT_TRUE(QFileInfo::exists(target));
+        ASSERT_NE(w.findChild<QStatusBar *>(), nullptr);
+        EXPECT_EQ(w.findChild<QStatusBar *>()->currentMessage(),
+                  QStringLiteral("Written to \"%1\"; no program could open it.").arg(QDir::toNativeSeparators(target)));
+    }
+    EXPECT_TRUE(messages.empty());
 }

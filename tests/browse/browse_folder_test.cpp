@@ -1,6 +1,9 @@
 #include "browse/browse_folder.h"
 
+#include "browse/folder_choice.h"
 #include "browse/path_shortening.h"
+#include "platform/services.h"
+#include "platform/settings_store_file.h"
 #include "support/temp_dir.h"
 #include "support/widget_helpers.h"
 
@@ -13,6 +16,8 @@
 #include <QTest>
 #include <QTreeView>
 #include <QWidget>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace strovex;
@@ -52,7 +57,11 @@ protected:
         picker.setShowPathInStatusArea(true);
         QDir().mkpath(dir.file(QStringLiteral("start")));
         QDir().mkpath(dir.file(QStringLiteral("A folder with quite a long name/and one more level below")));
+        // The folder chosen last is kept with the settings: each case starts with none.
+        settings.emplace(Services{.settingsStore = std::make_shared<FileSettingsStore>(dir.file(QStringLiteral("settings.json")))});
     }
+    void TearDown() override { settings.reset(); }
+    std::optional<ScopedServices> settings;
     TempDir dir;
     QWidget owner;
     TBrowseFolder picker{&owner};
@@ -140,20 +149,30 @@ TEST_F(Picker, OpensAtTheStartFolderInViewOrElseAtHome)
     for (int i = 0; i < 60; ++i)
         QDir().mkpath(dir.file(QStringLiteral("deep/sibling %1").arg(i, 2, 10, QLatin1Char('0'))));
     const QString start = dir.file(QStringLiteral("deep/sibling 55"));
+    const QString last = dir.file(QStringLiteral("deep/sibling 50"));
+    const QString gone = dir.file(QStringLiteral("gone"));
     struct Case {
         QString directory;
+        QString remembered; // the folder chosen last, in an earlier dialog or run
         QString expected;
     };
-    const Case cases[] = {{start, start}, {QString(), QDir::homePath()}, {dir.file(QStringLiteral("gone")), QDir::homePath()}};
+    const Case cases[] = {
+        {start, last, start},
+        {QString(), last, last},
+        {gone, last, last},
+        {QString(), QString(), QDir::homePath()},
+        {gone, gone, QDir::homePath()},
+    };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.directory.toStdString());
+        SCOPED_TRACE(c.directory.toStdString() + " | " + c.remembered.toStdString());
         picker.setDirectory(c.directory);
+        rememberFolder(c.remembered);
         QString selected;
         bool inView = false, rootExpanded = false;
         whenModal([&](QDialog *dialog) {
             const PickerView view = viewOf(dialog);
             // Until the folders above it are listed, as a user would wait.
-            for (int i = 0; c.expected == start && i < 200
+            for (int i = 0; c.expected != QDir::homePath() && i < 200
                             && view.model->rowCount(view.model->index(dir.file(QStringLiteral("deep")))) < 60;
                  ++i)
                 QTest::qWait(10);
@@ -194,6 +213,42 @@ TEST_F(Picker, APathTypedInTheFieldIsTheSelection)
     EXPECT_FALSE(enabledForMissing);
     EXPECT_EQ(selectedForMissing, QString());
     EXPECT_EQ(picker.Directory(), QDir::toNativeSeparators(deep));
+
+    // Pasted as a file manager or Windows' "Copy as path" gives it: in quotes.
+    for (const QString &typed : {u'"' + deep + u'"', QStringLiteral(" \"") + deep + QStringLiteral("/\" ")}) {
+        SCOPED_TRACE(typed.toStdString());
+        picker.setDirectory(dir.file(QStringLiteral("start")));
+        whenModal([&typed](QDialog *dialog) {
+            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("edtPath"));
+            field->clear();
+            QTest::keyClicks(field, typed);
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        ASSERT_TRUE(picker.Execute());
+        EXPECT_EQ(picker.Directory(), QDir::toNativeSeparators(deep));
+    }
+}
+
+// A new picker, as the next dialog (or the next run of the program) has,
+// starts at the folder confirmed last; a cancel does not change it.
+TEST_F(Picker, StartsAtTheFolderChosenLast)
+{
+    const QString chosen = dir.file(QStringLiteral("A folder with quite a long name"));
+    picker.setDirectory(chosen);
+    whenModal([](QDialog *dialog) { viewOf(dialog).confirm->click(); });
+    ASSERT_TRUE(picker.Execute());
+
+    TBrowseFolder next(&owner);
+    QString selected;
+    whenModal([&selected](QDialog *dialog) {
+        const PickerView view = viewOf(dialog);
+        selected = selectedPath(view);
+        view.cancel->setFocus();
+        QTest::keyClick(view.cancel, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(next.Execute());
+    EXPECT_EQ(selected, QDir::toNativeSeparators(chosen));
+    EXPECT_EQ(rememberedFolder(), QDir::toNativeSeparators(chosen));
 }
 
 TEST_F(Picker, PlacedOverTheForegroundWindowAQuarterDown)

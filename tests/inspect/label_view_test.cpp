@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QProcess>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -389,4 +390,35 @@ TEST_F(LabelViewTest, ThePreviewMenuCopiesAndSavesThePictureButNeverOverALabel)
     EXPECT_EQ(readAll(label), labelBytes);
     EXPECT_EQ(readAll(other), otherBytes);
     view.ReleaseLabel();
+}
+
+// The "Information type" list and the pages share a splitter: the list starts
+// 185 wide and gives the pages room when narrowed.
+TEST_F(LabelViewTest, InformationTypeListSharesASplitterWithThePages)
+{
+    TLabelInfo view;
+    view.resize(800, 500);
+    view.show();
+    QApplication::processEvents();
+    auto *splitter = view.findChild<QSplitter *>(QStringLiteral("splInfoType"));
+    ASSERT_NE(splitter, nullptr);
+    auto *list = view.findChild<QListWidget *>(QStringLiteral("tlsbInfoType"));
+    auto *pages = view.findChild<QStackedWidget *>(QStringLiteral("tpgcInfo"));
+    ASSERT_TRUE(splitter->isAncestorOf(list));
+    EXPECT_EQ(splitter->widget(1), pages);
+    EXPECT_EQ(splitter->sizes().value(0), TLabelInfo::kInfoTypeWidth);
+
+    const int pagesBefore = pages->width();
+    QSplitterHandle *handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, grip - QPoint(60, 0), handle->mapToGlobal(grip - QPoint(60, 0)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(60, 0));
+    EXPECT_LT(splitter->sizes().value(0), TLabelInfo::kInfoTypeWidth);
+    EXPECT_GT(pages->width(), pagesBefore);
+    // Never so narrow that an item's text is cut.
+    splitter->setSizes({0, 800});
+    EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0));
 }

@@ -4,6 +4,7 @@
 #include "inspect/label_contents.h"
 #include "inspect/label_info_page.h"
 #include "inspect/script_viewer.h"
+#include "ui/elided_field.h"
 
 #include "locale_scope.h"
 #include "sim_label.h"
@@ -17,11 +18,13 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
@@ -155,6 +158,82 @@ TEST_F(Pages, OpenTimeHiddenUntilRevealed)
     EXPECT_EQ(child<QLabel>(&page, "lblOpenedIn")->text(), QStringLiteral("Opened in:"));
     EXPECT_EQ(child<QLineEdit>(&page, "edtOpenTime")->text(), QStringLiteral("12 (30)"));
     EXPECT_EQ(child<QLabel>(&page, "lblMs")->text(), QStringLiteral("ms"));
+}
+
+// A long path keeps its start and its file name, the whole of it in the
+// tooltip and with the focus (to select and copy); the size fields are as
+// wide as each other whatever their unit captions hold.
+TEST_F(Pages, LabelInfoElidesTheNameInTheMiddleAndAlignsTheSizeFields)
+{
+    LabelInfoTexts texts;
+    texts.Name = QStringLiteral("/srv/labels/") + QString(30, u'x') + QStringLiteral("/customers/north/") + QString(30, u'y')
+        + QStringLiteral("/pallet.lbl");
+    texts.Unit = QStringLiteral("mm");
+    texts.SpeedUnit = QStringLiteral("inches per second");
+    LabelInfoPage page;
+    page.resize(420, 600);
+    page.show();
+    page.showTexts(texts);
+    QApplication::processEvents();
+
+    auto *name = child<ElidedField>(&page, "tedtName");
+    child<QLineEdit>(&page, "tedtTitle")->setFocus();
+    EXPECT_EQ(name->text(), texts.Name);
+    EXPECT_EQ(name->toolTip(), texts.Name);
+    const QString shown = name->shownText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/srv/labels/"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/pallet.lbl"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u'\u2026')) << shown.toStdString();
+    EXPECT_LE(name->fontMetrics().horizontalAdvance(shown), name->width());
+    name->setFocus();
+    EXPECT_EQ(name->shownText(), texts.Name);
+
+    const int length = child<QLineEdit>(&page, "tedtLength")->width();
+    EXPECT_EQ(child<QLineEdit>(&page, "tedtSpeed")->width(), length);
+    EXPECT_EQ(child<QLineEdit>(&page, "tedtColumnOffset")->width(), length);
+}
+
+// Picture paths in Additional Info keep their start and file name where the
+// column is too narrow; the tooltip keeps the path on one line.
+TEST_F(Pages, AdditionalInfoElidesPicturePathsInTheMiddle)
+{
+    const QString path = QStringLiteral("/srv/pictures/") + QString(40, u'p') + QStringLiteral(" and more words here/logo.bmp");
+    QJsonObject graphic{{QStringLiteral("Name"), QStringLiteral("Company logo, top left")}, {QStringLiteral("Kind"), 303},
+                        {QStringLiteral("Contents"), path}};
+    const IQuillmark label = labels.open("objects.lbl", {{QStringLiteral("Objects"), QJsonArray{graphic}}});
+    ObjectsPage page;
+    page.resize(700, 300);
+    page.show();
+    page.showRows(contentsOf(label).objects);
+    QTreeView *view = page.view();
+    const int info = page.model().columnCount() - 1;
+    ASSERT_EQ(page.model().headerData(info, Qt::Horizontal).toString(), QStringLiteral("Additional Info"));
+    view->setColumnWidth(info, 200);
+    const QModelIndex cell = page.model().index(0, info);
+
+    const QString shown = page.shownText(cell);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/srv/"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/logo.bmp"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u'\u2026')) << shown.toStdString();
+    // Other columns still cut at the end.
+    view->setColumnWidth(0, 60);
+    EXPECT_TRUE(page.shownText(page.model().index(0, 0)).endsWith(u'\u2026'));
+
+    QToolTip::hideText();
+    const QRect rect = view->visualRect(cell);
+    QHelpEvent event(QEvent::ToolTip, rect.center(), view->viewport()->mapToGlobal(rect.center()));
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = rect;
+    view->itemDelegate()->helpEvent(&event, view, option, cell);
+    ASSERT_TRUE(QToolTip::isVisible());
+    QTextDocument tip;
+    tip.setHtml(QToolTip::text());
+    tip.setTextWidth(100); // narrower than the path: a wrapping tooltip would break it
+    EXPECT_EQ(tip.toPlainText(), path);
+    tip.size(); // lays it out
+    EXPECT_EQ(tip.firstBlock().layout()->lineCount(), 1);
+    QToolTip::hideText();
 }
 
 TEST_F(Pages, ObjectsCaptionsAndColumns)

@@ -370,11 +370,12 @@ TEST_F(BatchDialogs, ExtractScriptsWriteErrorIsShownAndTheCursorRestored)
                             R"(, "Functions": [{"Name": "F", "Kind": 9, "KindName": "QUILLScript", "Script": "#x"}])");
     TfrmGetScripts dialog(nullptr, app);
     pick(dialog, QStringList{l, l});
-    child<QLineEdit>(&dialog, "edtPath")->setText(dir.file(QStringLiteral("no/such/folder")));
+    // A file where the folder should be: no script file can be made in it.
+    child<QLineEdit>(&dialog, "edtPath")->setText(dir.write(QStringLiteral("not a folder"), "x"));
     dialog.runButton()->click();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Cannot create file \"%1\". ")
-                                           .arg(dir.file(QStringLiteral("no/such/folder/l.F.vbs")))))
+                                           .arg(dir.file(QStringLiteral("not a folder/l.F.vbs")))))
         << messages[0].toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(lines(&dialog), (QStringList{l, l}));

@@ -534,3 +534,55 @@ TEST_F(BatchRun, RunsReadEachMemberOnce)
             ADD_FAILURE() << "read again: " << repeated;
     }
 }
+
+// ------------------------------------------------------- outcomes per label
+
+// What the summary under a dialog's log counts: one outcome per label
+// the run finished, from the run itself. A label with any error is an error,
+// also where part of it was changed and saved.
+TEST_F(BatchRun, EveryRunTellsHowEachLabelEnded)
+{
+    const QString p = dir.path();
+    const QString paths = label(QStringLiteral("paths.lbl"),
+                                QStringLiteral(R"({"SimulatedLabel": 1, "PrinterName": "Old",
+        "Variables": [{"Name": "Batch", "Length": 10}],
+        "Objects": [{"Kind": 303, "Contents": "%1/Pics/a.bmp"}]})").arg(p).toUtf8());
+    const QString halfDone = label(QStringLiteral("half.lbl"),
+                                   QStringLiteral(R"({"SimulatedLabel": 1, "Variables": [{"Name": "Batch", "Length": 20}],
+        "Objects": [{"Kind": 303, "Contents": "%1/Pics/a.bmp"}, {"Kind": 303, "Contents": "%1/Pics/b.bmp"}],
+        "Faults": {"Objects[2].SetFileName": {"Return": -1, "ErrorText": "Locked", "ErrorDetail": ""}}})").arg(p).toUtf8());
+    const QString plain = label(QStringLiteral("plain.lbl"), R"({"SimulatedLabel": 1})");
+    const QString refused = label(QStringLiteral("refused.lbl"),
+                                  QStringLiteral(R"({"SimulatedLabel": 1, "Variables": [{"Name": "Batch", "Length": 1}],
+        "Objects": [{"Kind": 303, "Contents": "%1/Pics/a.bmp"}], "Faults": {)").arg(p).toUtf8()
+                                      + kSaveRefused + "}}");
+    QDir().mkpath(p + QStringLiteral("/Art"));
+    for (const char *name : {"a.bmp", "b.bmp"})
+        dir.write(QStringLiteral("Art/") + QLatin1String(name), "BM");
+    const QStringList files{paths, halfDone, plain, refused, missing()};
+
+    using O = LabelOutcome;
+    std::vector<O> told;
+    RunHooks hooks;
+    hooks.labelDone = [&told](O outcome) { told.push_back(outcome); };
+
+    runSetVariableLength(files, app, {QStringLiteral("Batch"), 20}, report, hooks);
+    // changed; already 20; no such variable; save refused; cannot open
+    EXPECT_EQ(told, (std::vector<O>{O::Changed, O::Unchanged, O::Unchanged, O::Error, O::Error}));
+
+    told.clear();
+    runSetPaths(files, app, p + QStringLiteral("/Pics"), p + QStringLiteral("/Art"), report, hooks);
+    // changed; one path set, one refused; no graphics; save refused; cannot open
+    EXPECT_EQ(told, (std::vector<O>{O::Changed, O::Error, O::Unchanged, O::Error, O::Error}));
+
+    told.clear();
+    runSetPrinter(files, app, QStringLiteral("New"), report, hooks);
+    // Set printer saves every label it opens.
+    EXPECT_EQ(told, (std::vector<O>{O::Changed, O::Changed, O::Changed, O::Error, O::Error}));
+
+    // A stopped run tells nothing about the labels it did not reach.
+    told.clear();
+    hooks.stopRequested = [&told] { return told.size() == 2; };
+    runSetPrinter(files, app, QStringLiteral("New"), report, hooks);
+    EXPECT_EQ(told.size(), 2u);
+}
