@@ -767,6 +767,8 @@ void TfrmMain::actCompareWithExecute()
     TfrmCompare dialog(this, view->FFileName(), other,
                        compareLabelWithFile(session_.app(), view->handles(), view->FFileName(), other));
     dialog.exec();
+}
+
 void TfrmMain::actToolsCollectionExecute()
 {
     if (!collection_) {

@@ -1,5 +1,6 @@
 #include "browse/folder_choice.h"
 
+#include "platform/services.h"
 #include "platform/settings_store_file.h"
 
 #include <QFileInfo>

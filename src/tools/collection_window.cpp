@@ -264,7 +264,6 @@ TfrmCollection::TfrmCollection(QWidget *parent, Setup setup) : QWidget(parent, Q
     BrowseFolder = new TBrowseFolder(this);
     BrowseFolder->setFlags(TBrowseInfoFlag::bfFileSysDirsOnly | TBrowseInfoFlag::bfStatusText);
     BrowseFolder->setShowPathInStatusArea(true);
-    BrowseFolder->setTitle(QStringLiteral("Index the labels below"));
 
     const auto guarded = [this](void (TfrmCollection::*slot)()) {
         return [this, slot] { runGuarded(this, [this, slot] { (this->*slot)(); }); };

@@ -491,6 +491,8 @@ TEST_F(AppTest, CompareWithShowsTheDifferencesInAGrid)
     EXPECT_EQ(lineDiff, QStringLiteral("@@ -1,2 +1,2 @@\n a\n-b\n+c\n"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(messages.empty());
+}
+
 // The Collection window: one at a time beside the main window; Open makes the
 // label a page; closing it gives back every designer object it took.
 TEST_F(AppTest, ToolsCollectionIsOneWindowWhoseOpenMakesAPage)
@@ -528,6 +530,8 @@ TEST_F(AppTest, ToolsCollectionIsOneWindowWhoseOpenMakesAPage)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(w.collectionWindow(), nullptr);
     EXPECT_EQ(sim::liveObjects(), objectsBefore);
+}
+
 // Written, but no program starts for it: the status bar says where the file
 // is and that nothing could open it; no box interrupts.
 TEST_F(AppTest, AWrittenFileNoProgramCouldOpenIsNamedInTheStatusBar)
