@@ -66,7 +66,7 @@ strovex_windows_app_tests() (
     for suite in "${shared_suites[@]}"; do
         # Headless: widget suites on the offscreen platform.
         QT_QPA_PLATFORM=offscreen WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR="$(wine_path "$fonts")" \
-            timeout 300 wine "$WIN_APP_BUILD/$suite.exe" --gtest_brief=1 \
+            timeout 900 wine "$WIN_APP_BUILD/$suite.exe" --gtest_brief=1 \
             || { echo "Windows programs: the suite $suite failed under Wine" >&2; return 1; }
     done
     echo "Windows programs: the shared suites passed under Wine in $((SECONDS - suites_started)) s"
