@@ -196,7 +196,11 @@ SqliteStore::SqliteStore(const QString &path, Mode mode, int busyWaitMs) : path_
                                   .arg(path));
     if (mode == Mode::Write && !QFileInfo::exists(path))
         QDir().mkpath(QFileInfo(path).absolutePath());
-    const int flags = mode == Mode::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    // Questions open for writing too where the file allows it (SQLite falls
+    // back to reading only where it does not): the write-ahead log a killed
+    // run left behind can only be recovered by a connection that may write,
+    // and a read-only one fails with "attempt to write a readonly database".
+    const int flags = mode == Mode::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
     // A constructor that throws runs no destructor: the handle is closed here then.
     struct CloseOnThrow {
         sqlite3 *&db;
@@ -209,7 +213,14 @@ SqliteStore::SqliteStore(const QString &path, Mode mode, int busyWaitMs) : path_
             }
         }
     } closeOnThrow{db_};
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr) != SQLITE_OK)
+    int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr);
+    if (opened != SQLITE_OK && mode == Mode::Read) {
+        // A folder that refuses the log's side files: read the file alone.
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    }
+    if (opened != SQLITE_OK)
         fail(QStringLiteral("cannot be opened"));
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, busyWaitMs);

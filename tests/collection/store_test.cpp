@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 using namespace strovex;
 using namespace strovex::test;
 
@@ -168,6 +173,44 @@ TEST(CollectionStore, AReadOnlyIndexAnswersQuestionsButRefusesToIndex)
             << e.message().toStdString();
     }
 }
+
+#ifndef _WIN32
+// A writer killed inside a transaction of the rollback journal (as one is while
+// it turns the log on) leaves a journal that must be rolled back before any
+// read: a question opened for reading only failed with "attempt to write a
+// readonly database" there.
+TEST(CollectionStore, QuestionsOpenAnIndexAKilledWriterLeftAJournalIn)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("index.sqlite"));
+    {
+        SqliteStore store(path, SqliteStore::Mode::Write);
+        store.putLabel(fullLabel(dir.file(QStringLiteral("a.lbl"))));
+    }
+    const QByteArray name = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Enough rows through a one-page cache to reach the file, then gone without a word.
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode = DELETE; PRAGMA cache_size = 1; BEGIN; CREATE TABLE junk(x);"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
+                     " INSERT INTO junk SELECT randomblob(100) FROM n;",
+                     nullptr, nullptr, nullptr);
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral("-journal")));
+    try {
+        EXPECT_EQ(SqliteStore(path, SqliteStore::Mode::Read).labels().size(), 1u);
+    } catch (const CollectionError &e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+}
+#endif
 
 TEST(CollectionStore, ASecondWriterSaysTheIndexIsBusyAndChangesNothing)
 {
