@@ -176,10 +176,16 @@ TEST_F(Picker, OpensAtTheStartFolderInViewOrElseAtHome)
                             && view.model->rowCount(view.model->index(dir.file(QStringLiteral("deep")))) < 60;
                  ++i)
                 QTest::qWait(10);
-            QTest::qWait(50);
-            selected = selectedPath(view);
-            const QRect shown = view.tree->visualRect(view.tree->currentIndex());
-            inView = shown.isValid() && view.tree->viewport()->rect().contains(shown.center());
+            // The model lists folders on a thread of its own and the view scrolls
+            // once they arrive: wait for that (bounded), not for a fixed time.
+            for (int i = 0; i < 300; ++i) {
+                QTest::qWait(10);
+                selected = selectedPath(view);
+                const QRect shown = view.tree->visualRect(view.tree->currentIndex());
+                inView = shown.isValid() && view.tree->viewport()->rect().contains(shown.center());
+                if (inView && selected == QDir::toNativeSeparators(c.expected))
+                    break;
+            }
             rootExpanded = view.tree->isExpanded(view.model->index(QDir::rootPath()));
             view.cancel->click();
         });
