@@ -24,8 +24,14 @@ TEST(PagesOfFiles, ARunsFilesNameAPageByItsTextOrAsTheSameFile)
     const QString a = dir.write(QStringLiteral("a.lbl"), "{}");
     const QString b = dir.write(QStringLiteral("b.lbl"), "{}");
     const QString c = dir.write(QStringLiteral("c.lbl"), "{}");
+    // On Windows QFile::link makes a shortcut, a file of its own: the page
+    // there is opened through b itself.
+#ifdef _WIN32
+    const QString link = b;
+#else
     const QString link = dir.file(QStringLiteral("link.lbl"));
     ASSERT_TRUE(QFile::link(b, link));
+#endif
     const QString gone = dir.file(QStringLiteral("gone.lbl"));
     const QString otherSpelling = dir.path() + QStringLiteral("/./c.lbl");
 
