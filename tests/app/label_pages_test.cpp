@@ -94,6 +94,11 @@ protected:
 
 TEST_F(LabelPagesTest, ReloadShowsTheFileAsItIsNowInThePageItHad)
 {
+#ifdef _WIN32
+    // The designer there holds an open label against other writers: no other
+    // program changes the file while its page is open.
+    GTEST_SKIP() << "an open label's file cannot be replaced on Windows";
+#endif
     TfrmMain &w = start();
     w.OpenLabelFile(a);
     w.OpenLabelFile(b);
@@ -129,6 +134,11 @@ TEST_F(LabelPagesTest, ReloadShowsTheFileAsItIsNowInThePageItHad)
 
 TEST_F(LabelPagesTest, AChangeOnDiskIsOfferedInABarOnItsPage)
 {
+#ifdef _WIN32
+    // The designer there holds an open label against other writers: no other
+    // program changes the file while its page is open.
+    GTEST_SKIP() << "an open label's file cannot be replaced on Windows";
+#endif
     TfrmMain &w = start();
     w.OpenLabelFile(a);
     TLabelInfo *view = w.activeView();
