@@ -111,6 +111,11 @@ protected:
 
 TEST_F(CollectionWindow, IndexesAFolderPickedAndShowsItsFoldersLabelsAndFindings)
 {
+#ifdef _WIN32
+    // The findings about files on other drives differ there (a Windows path can
+    // be checked); the collection's Windows fragment compares them with Linux.
+    GTEST_SKIP() << "findings written for the Linux spelling of the fixture's paths";
+#endif
     TfrmCollection &w = open();
     EXPECT_EQ(child<QLabel>(&w, "lblStatus")->text(),
               QStringLiteral("No label is indexed yet: \"Index\" reads the labels below a folder."));
@@ -205,6 +210,11 @@ TEST_F(CollectionWindow, OpenAndDoubleClickHandTheCurrentRowsLabelToTheMainWindo
 
 TEST_F(CollectionWindow, SaveReportWritesTheHealthCheckAsOneHtmlPage)
 {
+#ifdef _WIN32
+    // The findings about files on other drives differ there (a Windows path can
+    // be checked); the collection's Windows fragment compares them with Linux.
+    GTEST_SKIP() << "findings written for the Linux spelling of the fixture's paths";
+#endif
     TfrmCollection &w = open();
     w.indexFolder(root());
     reportName = dir.file(QStringLiteral("health.html"));
