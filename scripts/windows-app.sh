@@ -42,6 +42,15 @@ build_windows_app() {
     nice -n 5 cmake --build "$WIN_APP_BUILD" -j2 --target "${targets[@]}"
 }
 
+# new_wine_session: ends the running Wine session, so that the next program
+# starts a fresh one. Wine shows every window through the session's desktop
+# process; started by a console program without DISPLAY, that process has no
+# display driver, and no window of the session ever shows.
+new_wine_session() {
+    timeout 60 wineserver -k >/dev/null 2>&1 || true
+    timeout 60 wineserver -w >/dev/null 2>&1 || true
+}
+
 # A Windows path (Z:\...) for a Linux one.
 wine_path() {
     printf 'Z:%s' "${1//\//\\}"

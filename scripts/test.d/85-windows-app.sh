@@ -264,8 +264,10 @@ PERL
     done
     start_xvfb
     local display=$XVFB_DISPLAY xvfb_pid=$XVFB_PID
+    new_wine_session
+    # Ended by the close below; the limit only stops a program that hangs.
     DISPLAY=$display STROVEX_SIM_LIVE_FILE="$(wine_path "$proof/live-app.txt")" \
-        timeout 120 wine "$app_exe" "${samples[@]}" >/dev/null 2>&1 &
+        timeout 300 wine "$app_exe" "${samples[@]}" >/dev/null 2>&1 &
     app_pid=$!
     if settled_screenshot "$display" "$shot" "${STROVEX_SCREENSHOT_TIMEOUT:-90}"; then
         echo "Windows programs: screenshot saved to $shot"

@@ -187,24 +187,12 @@ strovex_windows_msi_tests() (
 
     echo "Windows package: strovex.exe from the installed folder, under Xvfb"
     local shot="$WIN_APP_BUILD/strovex-msi-screenshot.png" display xvfb_pid app_pid
-    display=:$((90 + RANDOM % 9))
-    Xvfb "$display" -screen 0 1280x960x24 >/dev/null 2>&1 &
-    xvfb_pid=$!
-    sleep 1
-    (cd "$installed" && DISPLAY=$display timeout 120 wine strovex.exe 'samples\shipping_sscc.lbl' >/dev/null 2>&1) &
+    start_xvfb
+    display=$XVFB_DISPLAY xvfb_pid=$XVFB_PID
+    new_wine_session
+    (cd "$installed" && DISPLAY=$display timeout 300 wine strovex.exe 'samples\shipping_sscc.lbl' >/dev/null 2>&1) &
     app_pid=$!
-    # Started on a busy machine, the window may take long to come: the screen
-    # is taken again until it shows more than an empty root.
-    local waited=0
-    until DISPLAY=$display import -window root -trim +repage "$shot" 2>/dev/null \
-        && [ "$(identify -format '%w' "$shot")" -gt 400 ]; do
-        [ "$waited" -lt "${STROVEX_SCREENSHOT_WAIT:-90}" ] || break
-        sleep 3
-        waited=$((waited + 3))
-    done
-    # Taken again a moment later: what the window first shows may not be painted yet.
-    sleep 3
-    if DISPLAY=$display import -window root -trim +repage "$shot" && [ "$(identify -format '%w' "$shot")" -gt 400 ]; then
+    if settled_screenshot "$display" "$shot" "${STROVEX_SCREENSHOT_TIMEOUT:-90}"; then
         echo "Windows package: screenshot saved to $shot"
     else
         fail "no window of the installed strovex.exe to take a screenshot of"
