@@ -452,7 +452,7 @@ void BatchDialog::sbAddFilesFromFoldersClick()
         FindFilesOptions options;
         options.progress = [&progress](int folders, int found) { return progress.update(folders, found); };
         QStringList skipped;
-        options.skipped = [&skipped](const QString &path) { skipped << SkippedNameLine(path); };
+        options.skipped = [&skipped](const QString &path) { skipped << skippedNameLine(path); };
         if (FindFiles(QStringLiteral("*.lbl"), BrowseFolder->Directory(), options, files_) < 0)
             return; // stopped: the list stays as it was
         showFileList();

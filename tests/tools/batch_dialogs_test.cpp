@@ -591,7 +591,7 @@ TEST_F(BatchDialogs, FolderSearchSaysWhatItPassedOver)
     // The picker names what it finds as the platform spells paths.
     EXPECT_EQ(dialog.files(), QStringList{QDir::toNativeSeparators(dir.file(QStringLiteral("a.lbl")))});
     EXPECT_EQ(messages,
-              QStringList{SkippedNameLine(QDir::toNativeSeparators(dir.file(QStringLiteral("box\\xFF.lbl"))))});
+              QStringList{skippedNameLine(QDir::toNativeSeparators(dir.file(QStringLiteral("box\\xFF.lbl"))))});
 }
 
 TEST_F(BatchDialogs, AChangingRunKeepsAJournalThatUndoThisRunTakesBack)
