@@ -710,9 +710,9 @@ void TfrmMain::runBatchTool()
 // run changes its file and loaded again after it, so that the page shows
 // what the run left (and a watcher's later notice of the run's saves, the
 // file being as loaded then, offers nothing).
-void TfrmMain::lendOpenLabels(TBatchDialog &dialog)
+void TfrmMain::lendOpenLabels(BatchDialog &dialog)
 {
-    TBatchDialog::OpenLabels labels;
+    BatchDialog::OpenLabels labels;
     labels.release = [this](const QStringList &files) {
         const QStringList paths = openLabelFiles(*PageControl1_);
         for (const int index : pagesOfFiles(paths, files)) {

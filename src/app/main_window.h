@@ -25,7 +25,7 @@ namespace strovex {
 
 class TLabelInfo;
 class LabelFileWatcher;
-class TBatchDialog;
+class BatchDialog;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -92,7 +92,7 @@ private:
     void actReloadExecute();
     void searchResultActivated(const QTreeWidgetItem *item);
     void labelFileChanged(const QString &path);
-    void lendOpenLabels(TBatchDialog &dialog);
+    void lendOpenLabels(BatchDialog &dialog);
     template<class Dialog> void runBatchTool();
     QFileDialog *ownSaveDialog(QFileDialog *&dialog, const QString &name);
     void actToolsCreateJobFile();

@@ -24,7 +24,7 @@ enum class Style { Annotate, Log };
 struct BatchRequest {
     QStringList files;
     bool dryRun = false;
-    QStringList skipped; // what the folder searches passed over, as SkippedNameLine lines
+    QStringList skipped; // what the folder searches passed over, as skippedNameLine lines
     // A run that changes labels keeps them in a journal unless told not to.
     bool changesLabels = false;
     bool journal = false;
@@ -57,7 +57,7 @@ BatchRequest fileList(const ParsedArgs &args, int parameters, QStringList &value
             if (!QFileInfo(item.value).isDir())
                 throw UsageError{QStringLiteral("\"%1\" is not a folder.").arg(item.value)};
             FindFilesOptions options;
-            options.skipped = [&request](const QString &path) { request.skipped << SkippedNameLine(path); };
+            options.skipped = [&request](const QString &path) { request.skipped << skippedNameLine(path); };
             FindFiles(QStringLiteral("*.lbl"), item.value, options, request.files);
         }
     }

@@ -183,7 +183,7 @@ int indexCommand(Context &context, const ParsedArgs &args)
             context.out << indexSummaryText(run.summary, oneLine);
         }
         if (run.summary.stopped)
-            context.out << StoppedLine(run.summary.read, run.summary.toRead) << '\n';
+            context.out << stoppedLine(run.summary.read, run.summary.toRead) << '\n';
         return indexStatus(run.summary);
     });
 }
@@ -377,7 +377,7 @@ int checkCommand(Context &context, const ParsedArgs &args)
             store = std::make_unique<SqliteStore>(databasePath(args), SqliteStore::Mode::Write);
             const IndexRun run = runIndex(context, *store, folders);
             if (run.summary.stopped) {
-                context.out << StoppedLine(run.summary.read, run.summary.toRead) << '\n';
+                context.out << stoppedLine(run.summary.read, run.summary.toRead) << '\n';
                 return CliStopped;
             }
             for (const QString &folder : folders)

@@ -96,7 +96,7 @@ int graphCommand(Context &context, const ParsedArgs &args)
     if (!label)
         return CliFileErrors;
     const LabelHandles handles = LabelHandles::fromLabel(label, values[0]);
-    if (IsDotGraphPath(values[1]))
+    if (isDotGraphPath(values[1]))
         WriteDotGraph(handles, values[1]);
     else
         WriteDgmlGraph(handles, values[1]);
@@ -136,7 +136,7 @@ int findCommand(Context &context, const ParsedArgs &args)
     QStringList files;
     QStringList skipped;
     FindFilesOptions options;
-    options.skipped = [&skipped](const QString &path) { skipped << SkippedNameLine(path); };
+    options.skipped = [&skipped](const QString &path) { skipped << skippedNameLine(path); };
     FindFiles(args.value(QStringLiteral("mask"), QStringLiteral("*.lbl")), folder, options, files);
     for (const QString &file : files)
         context.out << oneLine(file) << '\n';

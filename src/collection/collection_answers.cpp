@@ -82,7 +82,7 @@ QString indexSummaryText(const IndexSummary &s, const std::function<QString(cons
         text += QStringLiteral("Folder \"%1\" is not reachable: its labels are kept and marked \"not seen\".\n")
                     .arg(shown(folder));
     for (const QString &path : s.skipped)
-        text += SkippedNameLine(shown(path)) + u'\n';
+        text += skippedNameLine(shown(path)) + u'\n';
     return text;
 }
 

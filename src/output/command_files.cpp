@@ -53,7 +53,7 @@ QString xmlCommandText(QString text, const QString &what)
 
 } // namespace
 
-QStringList BuildJobFile(const LabelHandles &view)
+QStringList buildJobFile(const LabelHandles &view)
 {
     QStringList lines;
     lines << QStringLiteral("LABEL ") + quoted(view.FLabel.FileName());
@@ -68,7 +68,7 @@ QStringList BuildJobFile(const LabelHandles &view)
     return lines;
 }
 
-QStringList BuildXmlCommandFile(const LabelHandles &view)
+QStringList buildXmlCommandFile(const LabelHandles &view)
 {
     const QString reference = xmlCommandText(view.FLabel.FileName(), QStringLiteral("the label's file name"));
     const QString printer = xmlCommandText(view.FLabel.PrinterName(), QStringLiteral("the printer name"));
@@ -89,7 +89,7 @@ QStringList BuildXmlCommandFile(const LabelHandles &view)
     return lines;
 }
 
-QStringList BuildCsvCommandFile(const LabelHandles &view)
+QStringList buildCsvCommandFile(const LabelHandles &view)
 {
     const QString reference = view.FLabel.FileName();
     const QString printer = view.FLabel.PrinterName();
@@ -104,7 +104,7 @@ QStringList BuildCsvCommandFile(const LabelHandles &view)
     return {header, data};
 }
 
-QString DataFileShortName(const QString &labelReference)
+QString dataFileShortName(const QString &labelReference)
 {
     QString name = fileBaseName(labelReference).toUpper();
     if (name.size() > 8)
@@ -112,10 +112,10 @@ QString DataFileShortName(const QString &labelReference)
     return name.leftJustified(8, u' ');
 }
 
-QStringList BuildDataFile(const LabelHandles &view)
+QStringList buildDataFile(const LabelHandles &view)
 {
     TVarList records;
-    const QString shortName = DataFileShortName(view.FLabel.FileName());
+    const QString shortName = dataFileShortName(view.FLabel.FileName());
     const QString first = QStringLiteral("~~") + shortName + shortName + QStringLiteral("1234567890");
 
     QString second = QStringLiteral("..JPH    ")
@@ -137,28 +137,28 @@ QStringList BuildDataFile(const LabelHandles &view)
 void WriteJobFile(const LabelHandles &view, const QString &path)
 {
     refuseLabelAsOutput(view.labelFiles, path);
-    writeFileAtomically(path, utf16LeWithBom(BuildJobFile(view)));
+    writeFileAtomically(path, utf16LeWithBom(buildJobFile(view)));
 }
 
 void WriteXmlCommandFile(const LabelHandles &view, const QString &path)
 {
     refuseLabelAsOutput(view.labelFiles, path);
-    writeFileAtomically(path, utf16LeWithBom(BuildXmlCommandFile(view)));
+    writeFileAtomically(path, utf16LeWithBom(buildXmlCommandFile(view)));
 }
 
 void WriteCsvCommandFile(const LabelHandles &view, const QString &path)
 {
     refuseLabelAsOutput(view.labelFiles, path);
-    writeFileAtomically(path, utf16LeWithBom(BuildCsvCommandFile(view)));
+    writeFileAtomically(path, utf16LeWithBom(buildCsvCommandFile(view)));
 }
 
 void WriteDataFile(const LabelHandles &view, const QString &path)
 {
     refuseLabelAsOutput(view.labelFiles, path);
-    writeFileAtomically(path, utf16LeWithBom(BuildDataFile(view)));
+    writeFileAtomically(path, utf16LeWithBom(buildDataFile(view)));
 }
 
-CommandFileFormat CommandFileFormatFor(const QString &path)
+CommandFileFormat commandFileFormatFor(const QString &path)
 {
     const QString extension = asciiLower(fileExtension(path));
     if (extension == QLatin1String(".xml"))
@@ -172,7 +172,7 @@ CommandFileFormat CommandFileFormatFor(const QString &path)
 
 void WriteCommandFile(const LabelHandles &view, const QString &path)
 {
-    switch (CommandFileFormatFor(path)) {
+    switch (commandFileFormatFor(path)) {
     case CommandFileFormat::Xml:
         return WriteXmlCommandFile(view, path);
     case CommandFileFormat::Data:

@@ -15,10 +15,10 @@
 namespace strovex {
 
 // The lines of each format, read from the label and its variable list.
-QStringList BuildJobFile(const LabelHandles &view);
-QStringList BuildXmlCommandFile(const LabelHandles &view);
-QStringList BuildCsvCommandFile(const LabelHandles &view);
-QStringList BuildDataFile(const LabelHandles &view);
+QStringList buildJobFile(const LabelHandles &view);
+QStringList buildXmlCommandFile(const LabelHandles &view);
+QStringList buildCsvCommandFile(const LabelHandles &view);
+QStringList buildDataFile(const LabelHandles &view);
 
 void WriteJobFile(const LabelHandles &view, const QString &path);
 void WriteXmlCommandFile(const LabelHandles &view, const QString &path);
@@ -28,13 +28,13 @@ void WriteDataFile(const LabelHandles &view, const QString &path);
 enum class CommandFileFormat { Job, Xml, Csv, Data };
 // By the extension of the file name (from its last dot), ASCII letters in any
 // case: ".xml", ".csv", ".dat"; anything else, none included, is JOB.
-CommandFileFormat CommandFileFormatFor(const QString &path);
+CommandFileFormat commandFileFormatFor(const QString &path);
 
-// Chooses the writer by CommandFileFormatFor and runs it.
+// Chooses the writer by commandFileFormatFor and runs it.
 void WriteCommandFile(const LabelHandles &view, const QString &path);
 
 // The DAT file's short name: the label's file-name part without extension,
 // upper-cased, cut or padded with spaces to 8 characters.
-QString DataFileShortName(const QString &labelReference);
+QString dataFileShortName(const QString &labelReference);
 
 } // namespace strovex

@@ -66,7 +66,7 @@ QString actToolsCreateGraphExecute(QWidget *parent, const LabelHandles &view, co
     const QString path = dialog(parent, graphDialogRequest(labelFileName));
     if (path.isEmpty())
         return {};
-    if (IsDotGraphPath(path))
+    if (isDotGraphPath(path))
         WriteDotGraph(view, path);
     else
         WriteDgmlGraph(view, path);

@@ -180,12 +180,12 @@ QString dotId(const QString &id)
     return u'"' + dotLabel(id) + u'"';
 }
 
-QString GraphName(const QString &labelReference)
+QString graphName(const QString &labelReference)
 {
     return fileBaseName(labelReference);
 }
 
-QStringList BuildDotGraph(const LabelHandles &view)
+QStringList buildDotGraph(const LabelHandles &view)
 {
     const auto var = [](const QString &name) { return dotId(QStringLiteral("var") + MakeDotIdentifier(name)); };
     const auto obj = [](const QString &name) { return dotId(QStringLiteral("obj") + MakeDotIdentifier(name)); };
@@ -197,7 +197,7 @@ QStringList BuildDotGraph(const LabelHandles &view)
     const NodeList<GroupedNode> databases = readGrouped(view.FDatabases);
 
     QStringList lines;
-    lines << QStringLiteral("digraph ") + dotId(MakeDotIdentifier(GraphName(fileName))) + u'{';
+    lines << QStringLiteral("digraph ") + dotId(MakeDotIdentifier(graphName(fileName))) + u'{';
 
     if (variables.count > 0)
         lines << QStringLiteral("    Variables [shape=box,style=filled,color=lightgrey];");
@@ -246,9 +246,9 @@ QStringList BuildDotGraph(const LabelHandles &view)
     return lines;
 }
 
-QStringList BuildDgmlGraph(const LabelHandles &view)
+QStringList buildDgmlGraph(const LabelHandles &view)
 {
-    const QString graph = xmlAttributeText(GraphName(view.FLabel.FileName()));
+    const QString graph = xmlAttributeText(graphName(view.FLabel.FileName()));
     const NameList variables = readNames(view.FVariables);
     const NodeList<ObjectNode> objects = readObjects(view.FObjects);
     const NameList functions = readNames(view.FFunctions);
@@ -285,16 +285,16 @@ QStringList BuildDgmlGraph(const LabelHandles &view)
 void WriteDotGraph(const LabelHandles &view, const QString &path)
 {
     refuseLabelAsOutput(view.labelFiles, path);
-    writeFileAtomically(path, utf8Lines(BuildDotGraph(view)));
+    writeFileAtomically(path, utf8Lines(buildDotGraph(view)));
 }
 
 void WriteDgmlGraph(const LabelHandles &view, const QString &path)
 {
     refuseLabelAsOutput(view.labelFiles, path);
-    writeFileAtomically(path, utf16LeWithBom(BuildDgmlGraph(view)));
+    writeFileAtomically(path, utf16LeWithBom(buildDgmlGraph(view)));
 }
 
-bool IsDotGraphPath(const QString &path)
+bool isDotGraphPath(const QString &path)
 {
     return fileExtension(path) == QLatin1String(".dot");
 }

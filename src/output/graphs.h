@@ -28,15 +28,15 @@ QString MakeDotIdentifier(const QString &text);
 QString dotId(const QString &id);
 
 // The graph name: the label file's name part without its extension.
-QString GraphName(const QString &labelReference);
+QString graphName(const QString &labelReference);
 
-QStringList BuildDotGraph(const LabelHandles &view);
-QStringList BuildDgmlGraph(const LabelHandles &view);
+QStringList buildDotGraph(const LabelHandles &view);
+QStringList buildDgmlGraph(const LabelHandles &view);
 
 void WriteDotGraph(const LabelHandles &view, const QString &path);
 void WriteDgmlGraph(const LabelHandles &view, const QString &path);
 
 // ".dot" exactly (letter case counts) selects DOT; anything else DGML.
-bool IsDotGraphPath(const QString &path);
+bool isDotGraphPath(const QString &path);
 
 } // namespace strovex

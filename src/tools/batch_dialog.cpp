@@ -87,7 +87,7 @@ private:
 
 } // namespace
 
-TBatchDialog::TBatchDialog(QWidget *parent, const QuillApp &connection, const BatchDialogSetup &setup)
+BatchDialog::BatchDialog(QWidget *parent, const QuillApp &connection, const BatchDialogSetup &setup)
     : QDialog(parent), connection_(connection), summaryShown_(setup.summary)
 {
     setWindowTitle(setup.caption);
@@ -98,7 +98,7 @@ TBatchDialog::TBatchDialog(QWidget *parent, const QuillApp &connection, const Ba
     parameters_ = new QVBoxLayout;
     layout->addLayout(parameters_);
 
-    lsbFiles = new TRunLog(this);
+    lsbFiles = new RunLog(this);
     lsbFiles->setObjectName(QStringLiteral("lsbFiles"));
     auto *labelsCaption = new QLabel(QStringLiteral("&Labels:"), this);
     labelsCaption->setBuddy(lsbFiles);
@@ -122,14 +122,14 @@ TBatchDialog::TBatchDialog(QWidget *parent, const QuillApp &connection, const Ba
     layout->addLayout(listRow, 1);
     // Under the report, while a run works: which label of how many, and Stop.
     // After it, in the same place: how its labels ended, and how long it took.
-    lblProgress = new QLabel;
-    lblProgress->setObjectName(QStringLiteral("lblProgress"));
-    lblProgress->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    btnStop = new QPushButton(QStringLiteral("Stop"));
-    btnStop->setObjectName(QStringLiteral("btnStop"));
-    pnlRun = textAndButtonRow(this, QStringLiteral("pnlRun"), lblProgress, btnStop);
-    pnlRun->hide();
-    layout->addWidget(pnlRun);
+    summaryLine_ = new QLabel;
+    summaryLine_->setObjectName(QStringLiteral("lblProgress"));
+    summaryLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    stopButton_ = new QPushButton(QStringLiteral("Stop"));
+    stopButton_->setObjectName(QStringLiteral("btnStop"));
+    runPanel_ = textAndButtonRow(this, QStringLiteral("pnlRun"), summaryLine_, stopButton_);
+    runPanel_->hide();
+    layout->addWidget(runPanel_);
 
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -140,14 +140,14 @@ TBatchDialog::TBatchDialog(QWidget *parent, const QuillApp &connection, const Ba
     buttons->addStretch(1);
     // Under the report, for the tools that change labels: whether the last
     // run can be undone, and its Undo.
-    lblJournal = new QLabel;
-    lblJournal->setObjectName(QStringLiteral("lblJournal"));
-    btnUndoRun = new QPushButton(QStringLiteral("Undo this run"));
-    btnUndoRun->setObjectName(QStringLiteral("btnUndoRun"));
-    btnUndoRun->setEnabled(false);
-    pnlJournal = textAndButtonRow(this, QStringLiteral("pnlJournal"), lblJournal, btnUndoRun);
-    pnlJournal->hide();
-    buttons->addWidget(pnlJournal, 1);
+    journalLine_ = new QLabel;
+    journalLine_->setObjectName(QStringLiteral("lblJournal"));
+    undoButton_ = new QPushButton(QStringLiteral("Undo this run"));
+    undoButton_->setObjectName(QStringLiteral("btnUndoRun"));
+    undoButton_->setEnabled(false);
+    journalPanel_ = textAndButtonRow(this, QStringLiteral("pnlJournal"), journalLine_, undoButton_);
+    journalPanel_->hide();
+    buttons->addWidget(journalPanel_, 1);
     runButton_ = new QPushButton(setup.runButtonText, this);
     runButton_->setObjectName(setup.runButtonName);
     runButton_->setDefault(true);
@@ -181,18 +181,18 @@ TBatchDialog::TBatchDialog(QWidget *parent, const QuillApp &connection, const Ba
     BrowseFolder->setFlags(TBrowseInfoFlag::bfFileSysDirsOnly | TBrowseInfoFlag::bfStatusText);
     BrowseFolder->setShowPathInStatusArea(true);
 
-    connect(sbAddFiles, &QToolButton::clicked, this, &TBatchDialog::sbAddFilesClick);
-    connect(sbAddFilesFromFolders, &QToolButton::clicked, this, &TBatchDialog::sbAddFilesFromFoldersClick);
-    connect(runButton_, &QPushButton::clicked, this, &TBatchDialog::runWithProgress);
-    connect(btnStop, &QPushButton::clicked, this, &TBatchDialog::requestStop);
+    connect(sbAddFiles, &QToolButton::clicked, this, &BatchDialog::sbAddFilesClick);
+    connect(sbAddFilesFromFolders, &QToolButton::clicked, this, &BatchDialog::sbAddFilesFromFoldersClick);
+    connect(runButton_, &QPushButton::clicked, this, &BatchDialog::runWithProgress);
+    connect(stopButton_, &QPushButton::clicked, this, &BatchDialog::requestStop);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnUndoRun, &QPushButton::clicked, this, &TBatchDialog::undoLastRun);
+    connect(undoButton_, &QPushButton::clicked, this, &BatchDialog::undoLastRun);
     layoutForJournal_ = layout;
 }
 
-TBatchDialog::~TBatchDialog() = default;
+BatchDialog::~BatchDialog() = default;
 
-void TBatchDialog::runWithProgress()
+void BatchDialog::runWithProgress()
 {
     if (running_)
         return;
@@ -200,11 +200,11 @@ void TBatchDialog::runWithProgress()
     runGuarded(this, [this, &ready] { ready = readyToRun(); });
     if (!ready)
         return;
-    const QString lastSummary = lblProgress->text();
+    const QString lastSummary = summaryLine_->text();
     setRunning(true);
     lastRunId_.clear();
-    btnUndoRun->setEnabled(false);
-    lblJournal->clear();
+    undoButton_->setEnabled(false);
+    journalLine_->clear();
     runStarted_ = false;
     tally_ = RunTally{};
     tally_.listed = int(files_.size());
@@ -213,22 +213,22 @@ void TBatchDialog::runWithProgress()
     runGuarded(this, [this] { runClicked(); });
     // A click that started no run (a parameter refused) keeps the last summary.
     if (!runStarted_)
-        lblProgress->setText(lastSummary);
+        summaryLine_->setText(lastSummary);
     else if (summaryShown_)
-        lblProgress->setText(runSummary(tally_, clock.elapsed()));
+        summaryLine_->setText(runSummary(tally_, clock.elapsed()));
     else
-        lblProgress->clear();
+        summaryLine_->clear();
     runGuarded(this, [this] { endJournal(); });
     runGuarded(this, [this] { takeBackOpenLabels(); });
     setRunning(false);
-    btnUndoRun->setEnabled(!lastRunId_.isEmpty());
+    undoButton_->setEnabled(!lastRunId_.isEmpty());
     if (closeAfterRun_) {
         closeAfterRun_ = false;
         QDialog::reject();
     }
 }
 
-void TBatchDialog::setRunning(bool on)
+void BatchDialog::setRunning(bool on)
 {
     running_ = on;
     stopRequested_ = false;
@@ -238,23 +238,23 @@ void TBatchDialog::setRunning(bool on)
         // parameter must not reach the run in hand.
         disabledForRun_.clear();
         for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (child != pnlRun && child->isEnabled()) {
+            if (child != runPanel_ && child->isEnabled()) {
                 child->setEnabled(false);
                 disabledForRun_.push_back(child);
             }
         }
         lsbFiles->setRunning(true);
-        lblProgress->clear();
-        btnStop->setEnabled(true);
-        btnStop->show();
-        pnlRun->show();
-        btnStop->setFocus();
+        summaryLine_->clear();
+        stopButton_->setEnabled(true);
+        stopButton_->show();
+        runPanel_->show();
+        stopButton_->setFocus();
     } else {
         for (QWidget *child : disabledForRun_)
             child->setEnabled(true);
         disabledForRun_.clear();
-        btnStop->hide();
-        pnlRun->setVisible(!lblProgress->text().isEmpty());
+        stopButton_->hide();
+        runPanel_->setVisible(!summaryLine_->text().isEmpty());
         lsbFiles->setRunning(false);
         if (runButtonOffAfterRun_)
             runButton_->setEnabled(false);
@@ -262,68 +262,68 @@ void TBatchDialog::setRunning(bool on)
     }
 }
 
-ReportSink &TBatchDialog::report()
+ReportSink &BatchDialog::report()
 {
     return lsbFiles->report();
 }
 
-void TBatchDialog::keepRunButtonOffAfterRun()
+void BatchDialog::keepRunButtonOffAfterRun()
 {
     runButtonOffAfterRun_ = true;
 }
 
-void TBatchDialog::offerJournal()
+void BatchDialog::offerJournal()
 {
-    chkJournal = new QCheckBox(QStringLiteral("&Keep a journal (undo)"), this);
-    chkJournal->setObjectName(QStringLiteral("chkJournal"));
-    chkJournal->setChecked(true);
-    chkJournal->setToolTip(QStringLiteral("Copy each label before it is saved, so that the run can be undone"));
+    journalBox_ = new QCheckBox(QStringLiteral("&Keep a journal (undo)"), this);
+    journalBox_->setObjectName(QStringLiteral("chkJournal"));
+    journalBox_->setChecked(true);
+    journalBox_->setToolTip(QStringLiteral("Copy each label before it is saved, so that the run can be undone"));
     // Below the file list, above the line over the buttons.
-    layoutForJournal_->insertWidget(layoutForJournal_->count() - 2, chkJournal);
-    pnlJournal->show();
+    layoutForJournal_->insertWidget(layoutForJournal_->count() - 2, journalBox_);
+    journalPanel_->show();
 }
 
-RunHooks TBatchDialog::changingRunHooks(const QString &command, const QStringList &arguments)
+RunHooks BatchDialog::changingRunHooks(const QString &command, const QStringList &arguments)
 {
     changingRun_ = true;
     lendOpenLabels(files_);
-    if (!chkJournal || !chkJournal->isChecked())
+    if (!journalBox_ || !journalBox_->isChecked())
         return runHooks();
     journal_ = std::make_unique<RunJournal>(journalFolder(), command, arguments);
     return journalled(runHooks(), *journal_);
 }
 
-void TBatchDialog::endJournal()
+void BatchDialog::endJournal()
 {
     const bool changing = std::exchange(changingRun_, false);
     const std::unique_ptr<RunJournal> journal = std::move(journal_);
     if (!changing)
         return;
     if (!journal) {
-        lblJournal->setText(QStringLiteral("No journal was kept: this run cannot be undone."));
+        journalLine_->setText(QStringLiteral("No journal was kept: this run cannot be undone."));
         return;
     }
     journal->finish();
     if (journal->manifest().labels.empty()) {
-        lblJournal->setText(QStringLiteral("No label was saved: nothing to undo."));
+        journalLine_->setText(QStringLiteral("No label was saved: nothing to undo."));
         return;
     }
     lastRunId_ = journal->id();
     lastRunFiles_.clear();
     for (const JournalEntry &label : journal->manifest().labels)
         lastRunFiles_ << label.path;
-    lblJournal->setText(QStringLiteral("Journal: run %1").arg(lastRunId_));
+    journalLine_->setText(QStringLiteral("Journal: run %1").arg(lastRunId_));
 }
 
-void TBatchDialog::undoLastRun()
+void BatchDialog::undoLastRun()
 {
     runGuarded(this, [this] {
         BusyCursor busy;
         const QString id = std::exchange(lastRunId_, QString());
-        btnUndoRun->setEnabled(false);
+        undoButton_->setEnabled(false);
         lendOpenLabels(lastRunFiles_);
         const struct TakeBack {
-            TBatchDialog *dialog;
+            BatchDialog *dialog;
             ~TakeBack() { runGuarded(dialog, [this] { dialog->takeBackOpenLabels(); }); }
         } takeBack{this};
         const UndoResult result = undoRun(journalFolder(), id, {});
@@ -331,11 +331,11 @@ void TBatchDialog::undoLastRun()
             report().append(line);
         const QString summary = restoredLine(result);
         report().append(summary);
-        lblJournal->setText(summary);
+        journalLine_->setText(summary);
     });
 }
 
-void TBatchDialog::lendOpenLabels(const QStringList &files)
+void BatchDialog::lendOpenLabels(const QStringList &files)
 {
     if (lent_ || !openLabels_.release)
         return;
@@ -343,29 +343,29 @@ void TBatchDialog::lendOpenLabels(const QStringList &files)
     openLabels_.release(files);
 }
 
-void TBatchDialog::takeBackOpenLabels()
+void BatchDialog::takeBackOpenLabels()
 {
     const std::optional<QStringList> lent = std::exchange(lent_, std::nullopt);
     if (lent && openLabels_.reopen)
         openLabels_.reopen(*lent);
 }
 
-void TBatchDialog::requestStop()
+void BatchDialog::requestStop()
 {
     if (!running_)
         return;
     stopRequested_ = true;
-    btnStop->setEnabled(false);
-    lblProgress->setText(lblProgress->text() + QStringLiteral(" - stopping after this label"));
+    stopButton_->setEnabled(false);
+    summaryLine_->setText(summaryLine_->text() + QStringLiteral(" - stopping after this label"));
 }
 
-RunHooks TBatchDialog::runHooks()
+RunHooks BatchDialog::runHooks()
 {
     RunHooks hooks;
     hooks.fileStarted = [this](int index, int total, const QString &) {
         runStarted_ = true;
         if (!stopRequested_)
-            lblProgress->setText(QStringLiteral("Label %1 of %2").arg(index + 1).arg(total));
+            summaryLine_->setText(QStringLiteral("Label %1 of %2").arg(index + 1).arg(total));
         // The designer calls stay on this thread (the connection's); the
         // window gets its turn between labels, never inside one.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -375,7 +375,7 @@ RunHooks TBatchDialog::runHooks()
     return hooks;
 }
 
-void TBatchDialog::reject()
+void BatchDialog::reject()
 {
     if (!running_) {
         QDialog::reject();
@@ -391,7 +391,7 @@ void TBatchDialog::reject()
     }
 }
 
-void TBatchDialog::addParameterRow(const QString &caption, QWidget *box)
+void BatchDialog::addParameterRow(const QString &caption, QWidget *box)
 {
     auto *label = new QLabel(caption, this);
     label->setBuddy(box);
@@ -399,7 +399,7 @@ void TBatchDialog::addParameterRow(const QString &caption, QWidget *box)
     parameters_->addWidget(box);
 }
 
-QLineEdit *TBatchDialog::addPathRow(const QString &caption, const QString &editName, const QString &browseName)
+QLineEdit *BatchDialog::addPathRow(const QString &caption, const QString &editName, const QString &browseName)
 {
     auto *row = new QWidget(this);
     auto *rowLayout = new QHBoxLayout(row);
@@ -420,18 +420,18 @@ QLineEdit *TBatchDialog::addPathRow(const QString &caption, const QString &editN
     return box;
 }
 
-void TBatchDialog::showFileList()
+void BatchDialog::showFileList()
 {
     lsbFiles->clear();
     lsbFiles->addItems(files_);
 }
 
-void TBatchDialog::applyRunButtonRule()
+void BatchDialog::applyRunButtonRule()
 {
     runButton_->setEnabled(lsbFiles->count() > 0);
 }
 
-void TBatchDialog::sbAddFilesClick()
+void BatchDialog::sbAddFilesClick()
 {
     runGuarded(this, [this] {
         if (const std::optional<QStringList> selected = chooser_(this)) {
@@ -442,7 +442,7 @@ void TBatchDialog::sbAddFilesClick()
     applyRunButtonRule();
 }
 
-void TBatchDialog::sbAddFilesFromFoldersClick()
+void BatchDialog::sbAddFilesFromFoldersClick()
 {
     runGuarded(this, [this] {
         if (!BrowseFolder->Execute())
@@ -452,7 +452,7 @@ void TBatchDialog::sbAddFilesFromFoldersClick()
         FindFilesOptions options;
         options.progress = [&progress](int folders, int found) { return progress.update(folders, found); };
         QStringList skipped;
-        options.skipped = [&skipped](const QString &path) { skipped << SkippedNameLine(path); };
+        options.skipped = [&skipped](const QString &path) { skipped << skippedNameLine(path); };
         if (FindFiles(QStringLiteral("*.lbl"), BrowseFolder->Directory(), options, files_) < 0)
             return; // stopped: the list stays as it was
         showFileList();
@@ -462,7 +462,7 @@ void TBatchDialog::sbAddFilesFromFoldersClick()
     applyRunButtonRule();
 }
 
-void TBatchDialog::browseForPath(QLineEdit *box)
+void BatchDialog::browseForPath(QLineEdit *box)
 {
     if (!box->text().isEmpty())
         BrowseFolder->setDirectory(box->text());

@@ -31,7 +31,7 @@ class QVBoxLayout;
 namespace strovex {
 
 class TBrowseFolder;
-class TRunLog;
+class RunLog;
 
 struct BatchDialogSetup {
     QString caption;
@@ -43,10 +43,10 @@ struct BatchDialogSetup {
     bool summary = true;             // the line after a run that counts how labels ended
 };
 
-class TBatchDialog : public QDialog {
+class BatchDialog : public QDialog {
     Q_OBJECT
 public:
-    ~TBatchDialog() override;
+    ~BatchDialog() override;
 
     const QStringList &files() const { return files_; }
     TBrowseFolder *browseFolder() const { return BrowseFolder; }
@@ -59,20 +59,20 @@ public:
 
     // True while a run works; only Stop takes input then.
     bool running() const { return running_; }
-    QPushButton *stopButton() const { return btnStop; }
+    QPushButton *stopButton() const { return stopButton_; }
     // Asks a working run to end after the label in hand.
     void requestStop();
 
     // The tools that change labels: the box that keeps a journal of the run,
     // and "Undo this run", enabled once a run kept in the journal has ended.
-    QCheckBox *journalBox() const { return chkJournal; }
-    QPushButton *undoButton() const { return btnUndoRun; }
+    QCheckBox *journalBox() const { return journalBox_; }
+    QPushButton *undoButton() const { return undoButton_; }
     // What the last run left to undo: its journal's run id, or why there is none.
-    QLabel *journalLine() const { return lblJournal; }
+    QLabel *journalLine() const { return journalLine_; }
     // The report's list box, and the line under it that sums up the last
     // run (where the progress was shown while it worked).
-    TRunLog *log() const { return lsbFiles; }
-    QLabel *summaryLine() const { return lblProgress; }
+    RunLog *log() const { return lsbFiles; }
+    QLabel *summaryLine() const { return summaryLine_; }
 
     // The labels the window has open, lent to a run that changes labels (and
     // to its Undo): `release` lets go of those among the run's files before
@@ -85,7 +85,7 @@ public:
 
 protected:
     // The connection is borrowed from the main window and held until the dialog goes.
-    TBatchDialog(QWidget *parent, const QuillApp &connection, const BatchDialogSetup &setup);
+    BatchDialog(QWidget *parent, const QuillApp &connection, const BatchDialogSetup &setup);
 
     // A caption above a full-width box, added below the rows added before.
     void addParameterRow(const QString &caption, QWidget *box);
@@ -129,14 +129,14 @@ private:
 
     QuillApp connection_;
     QStringList files_;
-    TRunLog *lsbFiles = nullptr;
+    RunLog *lsbFiles = nullptr;
     QToolButton *sbAddFiles = nullptr;
     QToolButton *sbAddFilesFromFolders = nullptr;
     QPushButton *runButton_ = nullptr;
     QPushButton *btnCancel = nullptr;
-    QPushButton *btnStop = nullptr;
-    QWidget *pnlRun = nullptr;
-    QLabel *lblProgress = nullptr;
+    QPushButton *stopButton_ = nullptr;
+    QWidget *runPanel_ = nullptr;
+    QLabel *summaryLine_ = nullptr;
     bool running_ = false;
     bool stopRequested_ = false;
     bool closeAfterRun_ = false;
@@ -149,10 +149,10 @@ private:
     bool runStarted_ = false;
     RunTally tally_;
     FileChooser chooser_;
-    QCheckBox *chkJournal = nullptr;
-    QPushButton *btnUndoRun = nullptr;
-    QWidget *pnlJournal = nullptr;
-    QLabel *lblJournal = nullptr;
+    QCheckBox *journalBox_ = nullptr;
+    QPushButton *undoButton_ = nullptr;
+    QWidget *journalPanel_ = nullptr;
+    QLabel *journalLine_ = nullptr;
     std::unique_ptr<RunJournal> journal_;
     bool changingRun_ = false;
     QString lastRunId_;

@@ -64,7 +64,7 @@ bool saveLogged(const QString &path, const IQuillmark &label, const QuillApp &ap
 
 } // namespace
 
-QString StoppedLine(int done, int total)
+QString stoppedLine(int done, int total)
 {
     return QStringLiteral("Stopped by the user after %1 of %2 labels.").arg(done).arg(total);
 }
@@ -74,7 +74,7 @@ bool startFile(const RunHooks &hooks, int index, int total, const QString &path,
     if (hooks.fileStarted)
         hooks.fileStarted(index, total, path);
     if (hooks.stopRequested && hooks.stopRequested()) {
-        report.append(StoppedLine(index, total));
+        report.append(stoppedLine(index, total));
         return false;
     }
     return true;

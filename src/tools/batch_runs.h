@@ -31,7 +31,7 @@ struct RunHooks {
     std::function<void(int index, int total, const QString &path)> fileStarted;
     // Asked between labels (after fileStarted, before the label is opened):
     // true ends the run there, so every label is untouched or fully done, and
-    // the report ends with StoppedLine.
+    // the report ends with stoppedLine.
     std::function<bool()> stopRequested;
     // Told just before the designer saves the label `path` (never in a dry
     // run): a text says why the label must not be saved.
@@ -43,7 +43,7 @@ struct RunHooks {
 };
 
 // The report's last line after a stop: `done` labels of `total` were done.
-QString StoppedLine(int done, int total);
+QString stoppedLine(int done, int total);
 
 // Tells the hooks that file `index` of `total` starts; false when the run is
 // to stop before it (the stopped line is then in the report).

@@ -353,7 +353,7 @@ void TfrmCollection::indexFolder(const QString &folder)
         }
         QString text = indexSummaryText(summary, shownOnOneLine).trimmed();
         if (summary.stopped)
-            text += u'\n' + StoppedLine(summary.read, summary.toRead);
+            text += u'\n' + stoppedLine(summary.read, summary.toRead);
         lblStatus->setText(text);
     });
     setRunning(false);

@@ -226,7 +226,7 @@ int FindFiles(const QString &mask, const QString &folder, const FindFilesOptions
     return count;
 }
 
-QString SkippedNameLine(const QString &shownPath)
+QString skippedNameLine(const QString &shownPath)
 {
     return QStringLiteral("Skipped \"%1\": the name is not valid UTF-8, so it would name another file.").arg(shownPath);
 }

@@ -24,7 +24,7 @@ struct FindFilesOptions {
 };
 
 // The report's line for a path FindFiles passed over (FindFilesOptions::skipped).
-QString SkippedNameLine(const QString &shownPath);
+QString skippedNameLine(const QString &shownPath);
 
 // Appends to `list` every regular file of `folder` (links to regular files
 // included) whose name matches `mask` ("*" and "?", letter case ignored;

@@ -9,12 +9,12 @@
 namespace strovex {
 
 TfrmGetScripts::TfrmGetScripts(QWidget *parent, const QuillApp &connection)
-    : TBatchDialog(parent, connection,
-                   {QStringLiteral("Extract Scripts"), QStringLiteral("btnGetScripts"), QStringLiteral("Get scripts"),
-                    QSize(467, 434), QString(),
-                    QStringLiteral("Add label files for which you would like to get VB scripts from a folder and all "
-                                   "its subfolders"),
-                    false})
+    : BatchDialog(parent, connection,
+                  {QStringLiteral("Extract Scripts"), QStringLiteral("btnGetScripts"), QStringLiteral("Get scripts"),
+                   QSize(467, 434), QString(),
+                   QStringLiteral("Add label files for which you would like to get VB scripts from a folder and all "
+                                  "its subfolders"),
+                   false})
 {
     edtPath = addPathRow(QStringLiteral("&Destination path:"), QStringLiteral("edtPath"), QStringLiteral("SpeedButton1"));
 }

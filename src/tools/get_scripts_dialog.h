@@ -5,7 +5,7 @@
 
 namespace strovex {
 
-class TfrmGetScripts : public TBatchDialog {
+class TfrmGetScripts : public BatchDialog {
     Q_OBJECT
 public:
     TfrmGetScripts(QWidget *parent, const QuillApp &connection);

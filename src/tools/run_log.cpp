@@ -57,7 +57,7 @@ private:
 
 } // namespace
 
-TRunLog::TRunLog(QWidget *parent) : QListWidget(parent), report_(std::make_unique<ListBoxReport>(this))
+RunLog::RunLog(QWidget *parent) : QListWidget(parent), report_(std::make_unique<ListBoxReport>(this))
 {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -65,30 +65,30 @@ TRunLog::TRunLog(QWidget *parent) : QListWidget(parent), report_(std::make_uniqu
     setTextElideMode(Qt::ElideNone);
     setWordWrap(false);
 
-    actCopy_ = new QAction(QStringLiteral("Copy"), this);
-    actCopy_->setObjectName(QStringLiteral("actLogCopy"));
-    actCopy_->setShortcut(QKeySequence::Copy);
-    actCopy_->setShortcutContext(Qt::WidgetShortcut);
-    connect(actCopy_, &QAction::triggered, this, [this] { copyLines(selectedLines()); });
-    actCopyAll_ = new QAction(QStringLiteral("Copy all"), this);
-    actCopyAll_->setObjectName(QStringLiteral("actLogCopyAll"));
-    connect(actCopyAll_, &QAction::triggered, this, [this] { copyLines(lines()); });
-    actSave_ = new QAction(QStringLiteral("Save log…"), this);
-    actSave_->setObjectName(QStringLiteral("actLogSave"));
-    connect(actSave_, &QAction::triggered, this, [this] { runGuarded(this, [this] { saveLog(); }); });
-    addAction(actCopy_);
+    copyAction_ = new QAction(QStringLiteral("Copy"), this);
+    copyAction_->setObjectName(QStringLiteral("actLogCopy"));
+    copyAction_->setShortcut(QKeySequence::Copy);
+    copyAction_->setShortcutContext(Qt::WidgetShortcut);
+    connect(copyAction_, &QAction::triggered, this, [this] { copyLines(selectedLines()); });
+    copyAllAction_ = new QAction(QStringLiteral("Copy all"), this);
+    copyAllAction_->setObjectName(QStringLiteral("actLogCopyAll"));
+    connect(copyAllAction_, &QAction::triggered, this, [this] { copyLines(lines()); });
+    saveAction_ = new QAction(QStringLiteral("Save log…"), this);
+    saveAction_->setObjectName(QStringLiteral("actLogSave"));
+    connect(saveAction_, &QAction::triggered, this, [this] { runGuarded(this, [this] { saveLog(); }); });
+    addAction(copyAction_);
 
-    menu_ = new QMenu(this);
-    menu_->addAction(actCopy_);
-    menu_->addAction(actCopyAll_);
-    menu_->addSeparator();
-    menu_->addAction(actSave_);
+    contextMenu_ = new QMenu(this);
+    contextMenu_->addAction(copyAction_);
+    contextMenu_->addAction(copyAllAction_);
+    contextMenu_->addSeparator();
+    contextMenu_->addAction(saveAction_);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        actCopy_->setEnabled(!selectedItems().isEmpty());
-        actCopyAll_->setEnabled(count() > 0);
-        actSave_->setEnabled(count() > 0);
-        menu_->popup(viewport()->mapToGlobal(pos));
+        copyAction_->setEnabled(!selectedItems().isEmpty());
+        copyAllAction_->setEnabled(count() > 0);
+        saveAction_->setEnabled(count() > 0);
+        contextMenu_->popup(viewport()->mapToGlobal(pos));
     });
 
     saveChooser_ = [](QWidget *parent) {
@@ -104,9 +104,9 @@ TRunLog::TRunLog(QWidget *parent) : QListWidget(parent), report_(std::make_uniqu
     };
 }
 
-TRunLog::~TRunLog() = default;
+RunLog::~RunLog() = default;
 
-QStringList TRunLog::lines() const
+QStringList RunLog::lines() const
 {
     QStringList texts;
     for (int i = 0; i < count(); ++i)
@@ -114,7 +114,7 @@ QStringList TRunLog::lines() const
     return texts;
 }
 
-QStringList TRunLog::selectedLines() const
+QStringList RunLog::selectedLines() const
 {
     QList<int> rows;
     for (const QModelIndex &index : selectionModel()->selectedIndexes())
@@ -126,14 +126,14 @@ QStringList TRunLog::selectedLines() const
     return texts;
 }
 
-void TRunLog::setRunning(bool on)
+void RunLog::setRunning(bool on)
 {
     setUniformItemSizes(on);
     if (!on)
         doItemsLayout();
 }
 
-bool TRunLog::viewportEvent(QEvent *event)
+bool RunLog::viewportEvent(QEvent *event)
 {
     if (event->type() != QEvent::ToolTip)
         return QListWidget::viewportEvent(event);
@@ -151,13 +151,13 @@ bool TRunLog::viewportEvent(QEvent *event)
     return true;
 }
 
-void TRunLog::copyLines(const QStringList &texts)
+void RunLog::copyLines(const QStringList &texts)
 {
     if (!texts.isEmpty())
         QGuiApplication::clipboard()->setText(texts.join(u'\n'));
 }
 
-void TRunLog::saveLog()
+void RunLog::saveLog()
 {
     const QString path = saveChooser_(this);
     if (path.isEmpty())

@@ -19,11 +19,11 @@ class QMenu;
 
 namespace strovex {
 
-class TRunLog : public QListWidget {
+class RunLog : public QListWidget {
     Q_OBJECT
 public:
-    explicit TRunLog(QWidget *parent = nullptr);
-    ~TRunLog() override;
+    explicit RunLog(QWidget *parent = nullptr);
+    ~RunLog() override;
 
     // Where a run writes its report: these lines.
     ReportSink &report() { return *report_; }
@@ -42,10 +42,10 @@ public:
     using SaveChooser = std::function<QString(QWidget *parent)>;
     void setSaveChooser(SaveChooser chooser) { saveChooser_ = std::move(chooser); }
 
-    QAction *copyAction() const { return actCopy_; }
-    QAction *copyAllAction() const { return actCopyAll_; }
-    QAction *saveAction() const { return actSave_; }
-    QMenu *contextMenu() const { return menu_; }
+    QAction *copyAction() const { return copyAction_; }
+    QAction *copyAllAction() const { return copyAllAction_; }
+    QAction *saveAction() const { return saveAction_; }
+    QMenu *contextMenu() const { return contextMenu_; }
 
 protected:
     bool viewportEvent(QEvent *event) override;
@@ -56,10 +56,10 @@ private:
 
     std::unique_ptr<ReportSink> report_;
     SaveChooser saveChooser_;
-    QAction *actCopy_ = nullptr;
-    QAction *actCopyAll_ = nullptr;
-    QAction *actSave_ = nullptr;
-    QMenu *menu_ = nullptr;
+    QAction *copyAction_ = nullptr;
+    QAction *copyAllAction_ = nullptr;
+    QAction *saveAction_ = nullptr;
+    QMenu *contextMenu_ = nullptr;
 };
 
 } // namespace strovex

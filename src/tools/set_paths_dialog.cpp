@@ -7,11 +7,11 @@
 namespace strovex {
 
 TfrmSetPaths::TfrmSetPaths(QWidget *parent, const QuillApp &connection)
-    : TBatchDialog(parent, connection,
-                   {QStringLiteral("Set Paths"), QStringLiteral("btnSet"), QStringLiteral("Set"), QSize(456, 466),
-                    QStringLiteral("Add label files for which you would like to set paths"),
-                    QStringLiteral("Add label files for which you would like to set paths from a folder and all its "
-                                   "subfolders")})
+    : BatchDialog(parent, connection,
+                  {QStringLiteral("Set Paths"), QStringLiteral("btnSet"), QStringLiteral("Set"), QSize(456, 466),
+                   QStringLiteral("Add label files for which you would like to set paths"),
+                   QStringLiteral("Add label files for which you would like to set paths from a folder and all its "
+                                  "subfolders")})
 {
     edtOldPath = addPathRow(QStringLiteral("&Old path:"), QStringLiteral("edtOldPath"), QStringLiteral("sbBrowseOldPath"));
     edtNewPath = addPathRow(QStringLiteral("&New path:"), QStringLiteral("edtNewPath"), QStringLiteral("sbBrowseNewPath"));

@@ -5,7 +5,7 @@
 
 namespace strovex {
 
-class TfrmSetPaths : public TBatchDialog {
+class TfrmSetPaths : public BatchDialog {
     Q_OBJECT
 public:
     TfrmSetPaths(QWidget *parent, const QuillApp &connection);

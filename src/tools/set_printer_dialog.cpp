@@ -10,11 +10,11 @@
 namespace strovex {
 
 TfrmSetPrinter::TfrmSetPrinter(QWidget *parent, const QuillApp &connection)
-    : TBatchDialog(parent, connection,
-                   {QStringLiteral("Set Printer"), QStringLiteral("btnSet"), QStringLiteral("Set"), QSize(495, 473),
-                    QStringLiteral("Add label files for which you would like to set printer"),
-                    QStringLiteral("Add label files for which you would like to set printer from a folder and all its "
-                                   "subfolders")})
+    : BatchDialog(parent, connection,
+                  {QStringLiteral("Set Printer"), QStringLiteral("btnSet"), QStringLiteral("Set"), QSize(495, 473),
+                   QStringLiteral("Add label files for which you would like to set printer"),
+                   QStringLiteral("Add label files for which you would like to set printer from a folder and all its "
+                                  "subfolders")})
 {
     cmbPrinters = new QComboBox(this);
     cmbPrinters->setObjectName(QStringLiteral("cmbPrinters"));
@@ -30,7 +30,7 @@ TfrmSetPrinter::TfrmSetPrinter(QWidget *parent, const QuillApp &connection)
 
 void TfrmSetPrinter::showEvent(QShowEvent *event)
 {
-    TBatchDialog::showEvent(event);
+    BatchDialog::showEvent(event);
     if (!shown_) {
         shown_ = true;
         FormShow();

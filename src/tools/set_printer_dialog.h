@@ -7,7 +7,7 @@ class QComboBox;
 
 namespace strovex {
 
-class TfrmSetPrinter : public TBatchDialog {
+class TfrmSetPrinter : public BatchDialog {
     Q_OBJECT
 public:
     TfrmSetPrinter(QWidget *parent, const QuillApp &connection);

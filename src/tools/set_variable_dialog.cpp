@@ -8,9 +8,9 @@
 namespace strovex {
 
 TfrmSetVariable::TfrmSetVariable(QWidget *parent, const QuillApp &connection)
-    : TBatchDialog(parent, connection,
-                   {QStringLiteral("Set Variable"), QStringLiteral("btnSet"), QStringLiteral("Set"), QSize(490, 520),
-                    QString(), QString()})
+    : BatchDialog(parent, connection,
+                  {QStringLiteral("Set Variable"), QStringLiteral("btnSet"), QStringLiteral("Set"), QSize(490, 520),
+                   QString(), QString()})
 {
     edtVariable = new QLineEdit(this);
     edtVariable->setObjectName(QStringLiteral("edtVariable"));

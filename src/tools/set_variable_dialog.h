@@ -5,7 +5,7 @@
 
 namespace strovex {
 
-class TfrmSetVariable : public TBatchDialog {
+class TfrmSetVariable : public BatchDialog {
     Q_OBJECT
 public:
     TfrmSetVariable(QWidget *parent, const QuillApp &connection);

@@ -173,7 +173,7 @@ TEST_F(LabelPagesTest, ABatchRunReleasesTheOpenLabelsItChangesAndReopensThem)
     int lengthAfterRun = -1;
     int lengthAfterUndo = -1;
     whenModal([&](QDialog *modal) {
-        auto *dialog = qobject_cast<TBatchDialog *>(modal);
+        auto *dialog = qobject_cast<BatchDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
         dialog->findChild<QLineEdit *>(QStringLiteral("edtVariable"))->setText(QStringLiteral("Lot"));
         dialog->findChild<QLineEdit *>(QStringLiteral("edtNewLength"))->setText(QStringLiteral("9"));

@@ -320,7 +320,7 @@ TEST_F(CliTest, CommandFileAndGraphAreWhatTheAppsWritersWriteForTheChosenName)
             const LabelHandles handles = LabelHandles::fromLabel(app.OpenLabel(label));
             if (c.command == u"command-file")
                 WriteCommandFile(handles, expected);
-            else if (IsDotGraphPath(expected))
+            else if (isDotGraphPath(expected))
                 WriteDotGraph(handles, expected);
             else
                 WriteDgmlGraph(handles, expected);

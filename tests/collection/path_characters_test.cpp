@@ -114,7 +114,7 @@ TEST(PathCharacters, EveryPathComesBackAsItIsFromTheIndexAndEachReport)
     ASSERT_EQ(again.skipped.size(), 1);
     EXPECT_EQ(again.skipped.front(), QDir::toNativeSeparators(root) + QStringLiteral("/caf\\xE9.lbl"));
     EXPECT_EQ(indexSummaryText(again, [](const QString &s) { return s; }).section(u'\n', 1, 1),
-              SkippedNameLine(again.skipped.front()));
+              skippedNameLine(again.skipped.front()));
     EXPECT_EQ(again.unchanged, int(std::size(cases)));
 #endif
 }

@@ -34,7 +34,7 @@ const char *const kLabels[] = {"shipping_sscc.lbl", "database_scripts.lbl", "pro
 struct Tool {
     const char *name;
     // Makes the dialog with its parameters filled in.
-    std::function<std::unique_ptr<TBatchDialog>(const QuillApp &, const QString &folder)> make;
+    std::function<std::unique_ptr<BatchDialog>(const QuillApp &, const QString &folder)> make;
 };
 
 template<class T>
@@ -90,7 +90,7 @@ protected:
     // `lines` gets the report the dialog shows.
     void runTool(const Tool &tool, const sim::Knobs &knobs, Messages &shown, QStringList *lines = nullptr)
     {
-        std::unique_ptr<TBatchDialog> dialog = tool.make(app, dir.path());
+        std::unique_ptr<BatchDialog> dialog = tool.make(app, dir.path());
         dialog->setFileChooser([this](QWidget *) { return std::optional<QStringList>(files); });
         child<QToolButton>(dialog.get(), "sbAddFiles")->click();
         ASSERT_TRUE(dialog->runButton()->isEnabled());
@@ -126,14 +126,14 @@ protected:
     QuillApp app{sim::createApplication()};
 };
 
-std::unique_ptr<TBatchDialog> setPrinter(const QuillApp &app, const QString &)
+std::unique_ptr<BatchDialog> setPrinter(const QuillApp &app, const QString &)
 {
     auto dialog = std::make_unique<TfrmSetPrinter>(nullptr, app);
     child<QComboBox>(dialog.get(), "cmbPrinters")->setEditText(QStringLiteral("Sweep Printer 1"));
     return dialog;
 }
 
-std::unique_ptr<TBatchDialog> setPaths(const QuillApp &app, const QString &)
+std::unique_ptr<BatchDialog> setPaths(const QuillApp &app, const QString &)
 {
     auto dialog = std::make_unique<TfrmSetPaths>(nullptr, app);
     child<QLineEdit>(dialog.get(), "edtOldPath")->setText(QStringLiteral("pictures"));
@@ -141,7 +141,7 @@ std::unique_ptr<TBatchDialog> setPaths(const QuillApp &app, const QString &)
     return dialog;
 }
 
-std::unique_ptr<TBatchDialog> setVariableLength(const QuillApp &app, const QString &)
+std::unique_ptr<BatchDialog> setVariableLength(const QuillApp &app, const QString &)
 {
     auto dialog = std::make_unique<TfrmSetVariable>(nullptr, app);
     child<QLineEdit>(dialog.get(), "edtVariable")->setText(QStringLiteral("Description"));
@@ -149,7 +149,7 @@ std::unique_ptr<TBatchDialog> setVariableLength(const QuillApp &app, const QStri
     return dialog;
 }
 
-std::unique_ptr<TBatchDialog> getScripts(const QuillApp &app, const QString &folder)
+std::unique_ptr<BatchDialog> getScripts(const QuillApp &app, const QString &folder)
 {
     auto dialog = std::make_unique<TfrmGetScripts>(nullptr, app);
     child<QLineEdit>(dialog.get(), "edtPath")->setText(folder + QStringLiteral("/scripts"));

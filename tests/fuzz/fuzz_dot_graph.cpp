@@ -67,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const char *data, std::size_t size)
         const IQuillmark label = app.OpenLabel(path);
         require(!label.isNull(), "the document opens", app.LastErrorText());
         const LabelHandles handles = LabelHandles::fromLabel(label);
-        requireDot(utf8Lines(BuildDotGraph(handles)), "the DOT graph is well-formed", units(names.join(u'|')));
+        requireDot(utf8Lines(buildDotGraph(handles)), "the DOT graph is well-formed", units(names.join(u'|')));
 
-        QXmlStreamReader reader(utf16LeWithBom(BuildDgmlGraph(handles)));
+        QXmlStreamReader reader(utf16LeWithBom(buildDgmlGraph(handles)));
         while (!reader.atEnd())
             reader.readNext();
         require(!reader.hasError(), "the DGML graph is well-formed", reader.errorString());

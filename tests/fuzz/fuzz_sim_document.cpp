@@ -142,13 +142,13 @@ void generate(const IQuillmark &label)
 {
     tolerate([&] {
         const LabelHandles handles = LabelHandles::fromLabel(label);
-        tolerate([&] { (void)BuildJobFile(handles); });
-        tolerate([&] { (void)BuildCsvCommandFile(handles); });
-        tolerate([&] { (void)BuildDataFile(handles); });
+        tolerate([&] { (void)buildJobFile(handles); });
+        tolerate([&] { (void)buildCsvCommandFile(handles); });
+        tolerate([&] { (void)buildDataFile(handles); });
         tolerate([&] {
             QStringList lines;
             try {
-                lines = BuildXmlCommandFile(handles);
+                lines = buildXmlCommandFile(handles);
             } catch (const FileError &) {
                 return; // a character XML cannot carry: refused, nothing to read
             }
@@ -158,13 +158,13 @@ void generate(const IQuillmark &label)
             require(!reader.hasError(), "the XML command file is well-formed", reader.errorString());
         });
         tolerate([&] {
-            QXmlStreamReader reader(utf16LeWithBom(BuildDgmlGraph(handles)));
+            QXmlStreamReader reader(utf16LeWithBom(buildDgmlGraph(handles)));
             while (!reader.atEnd())
                 reader.readNext();
             require(!reader.hasError(), "the DGML graph is well-formed", reader.errorString());
         });
         tolerate([&] {
-            const QByteArray dot = utf8Lines(BuildDotGraph(handles));
+            const QByteArray dot = utf8Lines(buildDotGraph(handles));
             const std::string error = dotcheck::checkDot(std::string_view(dot.constData(), std::size_t(dot.size())));
             require(error.empty(), "the DOT graph is well-formed", QString::fromStdString(error) + QLatin1Char('\n') + QString::fromUtf8(dot));
         });

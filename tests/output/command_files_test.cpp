@@ -239,13 +239,13 @@ TEST(FileNames, CommandFileFormatByExtension)
         {"/t/a.xmll", CommandFileFormat::Job},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(CommandFileFormatFor(QString::fromLatin1(c.path)), c.format) << c.path;
+        EXPECT_EQ(commandFileFormatFor(QString::fromLatin1(c.path)), c.format) << c.path;
 }
 
 TEST(FileNames, DataFileShortName)
 {
-    EXPECT_EQ(DataFileShortName(QStringLiteral("/x/shipping_label.lbl")), QStringLiteral("SHIPPING"));
-    EXPECT_EQ(DataFileShortName(QStringLiteral("/x/a.lbl")), QStringLiteral("A       "));
-    EXPECT_EQ(DataFileShortName(QStringLiteral("/x/šipka.lbl")), QStringLiteral("ŠIPKA   "));
-    EXPECT_EQ(DataFileShortName(QStringLiteral("/x/.lbl")), QStringLiteral("        "));
+    EXPECT_EQ(dataFileShortName(QStringLiteral("/x/shipping_label.lbl")), QStringLiteral("SHIPPING"));
+    EXPECT_EQ(dataFileShortName(QStringLiteral("/x/a.lbl")), QStringLiteral("A       "));
+    EXPECT_EQ(dataFileShortName(QStringLiteral("/x/šipka.lbl")), QStringLiteral("ŠIPKA   "));
+    EXPECT_EQ(dataFileShortName(QStringLiteral("/x/.lbl")), QStringLiteral("        "));
 }

@@ -21,8 +21,8 @@ TEST(DesignerReads, EachWriterReadsEachMemberOnce)
         const char *name;
         std::function<QStringList(const LabelHandles &)> build;
     } writers[] = {
-        {"JOB", BuildJobFile},        {"XML", BuildXmlCommandFile}, {"CSV", BuildCsvCommandFile},
-        {"DAT", BuildDataFile},       {"DOT", BuildDotGraph},       {"DGML", BuildDgmlGraph},
+        {"JOB", buildJobFile},        {"XML", buildXmlCommandFile}, {"CSV", buildCsvCommandFile},
+        {"DAT", buildDataFile},       {"DOT", buildDotGraph},       {"DGML", buildDgmlGraph},
     };
     const QString labels[] = {
         fixturePath(QStringLiteral("shipping.lbl")),

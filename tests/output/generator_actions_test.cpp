@@ -66,7 +66,7 @@ TEST_F(GeneratorActions, CommandFileKeepsTheLastNameAndOpensTheEditor)
     EXPECT_EQ(last, path);
     EXPECT_EQ(launcher->editor, QStringList({path}));
     EXPECT_TRUE(launcher->opened.isEmpty());
-    EXPECT_EQ(readAll(path), utf16LeWithBom(BuildXmlCommandFile(opened.view)));
+    EXPECT_EQ(readAll(path), utf16LeWithBom(buildXmlCommandFile(opened.view)));
 
     // The next time the dialog starts with that name; cancelling keeps it.
     actToolsCreateJobFileExecute(nullptr, opened.view, last, answering(QString()));
@@ -89,8 +89,8 @@ TEST_F(GeneratorActions, GraphProposesDotAndTheExactExtensionChoosesTheFormat)
     for (const Case &c : cases) {
         actToolsCreateGraphExecute(nullptr, opened.view, labelPath, answering(c.answer));
         const QString path = dir.file(c.answer);
-        const QByteArray expected = c.dot ? utf8Lines(BuildDotGraph(opened.view))
-                                          : utf16LeWithBom(BuildDgmlGraph(opened.view));
+        const QByteArray expected = c.dot ? utf8Lines(buildDotGraph(opened.view))
+                                          : utf16LeWithBom(buildDgmlGraph(opened.view));
         EXPECT_EQ(readAll(path), expected) << c.answer.toStdString();
         EXPECT_EQ(launcher->opened.last(), path);
     }

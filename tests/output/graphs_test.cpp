@@ -161,7 +161,7 @@ TEST(Graphs, HostileNamesInDot)
 {
     TempDir dir;
     OpenedLabel opened(dir.copy(fixturePath(QStringLiteral("hostile.lbl")), QStringLiteral("graph.lbl")));
-    const QStringList lines = BuildDotGraph(opened.view);
+    const QStringList lines = buildDotGraph(opened.view);
     const auto has = [&lines](const char *line) {
         return lines.contains(QString::fromUtf8(line));
     };
@@ -190,7 +190,7 @@ TEST(Graphs, HostileNamesInDot)
     // Leading digits and keywords in the graph name.
     TempDir other;
     OpenedLabel numbered(other.copy(fixturePath(QStringLiteral("hostile.lbl")), QStringLiteral("2024-box.lbl")));
-    EXPECT_EQ(BuildDotGraph(numbered.view).first(), QStringLiteral("digraph \"2024box\"{"));
+    EXPECT_EQ(buildDotGraph(numbered.view).first(), QStringLiteral("digraph \"2024box\"{"));
 }
 
 // Graphviz is installed on the Linux side only; the Windows build's DOT files
@@ -301,17 +301,17 @@ TEST(DotId, BareOnlyForPlainIdentifiers)
 
 TEST(FileNames, GraphName)
 {
-    EXPECT_EQ(GraphName(QStringLiteral("/labels/a.b/Box 10.final.lbl")), QStringLiteral("Box 10.final"));
-    EXPECT_EQ(GraphName(QStringLiteral("/labels/a.b/noext")), QStringLiteral("noext"));
-    EXPECT_EQ(GraphName(QStringLiteral("/labels/.lbl")), QString());
+    EXPECT_EQ(graphName(QStringLiteral("/labels/a.b/Box 10.final.lbl")), QStringLiteral("Box 10.final"));
+    EXPECT_EQ(graphName(QStringLiteral("/labels/a.b/noext")), QStringLiteral("noext"));
+    EXPECT_EQ(graphName(QStringLiteral("/labels/.lbl")), QString());
 }
 
 TEST(FileNames, GraphFormatByExactDotExtension)
 {
-    EXPECT_TRUE(IsDotGraphPath(QStringLiteral("/t/a.dot")));
-    EXPECT_FALSE(IsDotGraphPath(QStringLiteral("/t/a.DOT")));
-    EXPECT_FALSE(IsDotGraphPath(QStringLiteral("/t/a.Dot")));
-    EXPECT_FALSE(IsDotGraphPath(QStringLiteral("/t/a.dgml")));
-    EXPECT_FALSE(IsDotGraphPath(QStringLiteral("/t/a")));
-    EXPECT_FALSE(IsDotGraphPath(QStringLiteral("/t/x.dot/a")));
+    EXPECT_TRUE(isDotGraphPath(QStringLiteral("/t/a.dot")));
+    EXPECT_FALSE(isDotGraphPath(QStringLiteral("/t/a.DOT")));
+    EXPECT_FALSE(isDotGraphPath(QStringLiteral("/t/a.Dot")));
+    EXPECT_FALSE(isDotGraphPath(QStringLiteral("/t/a.dgml")));
+    EXPECT_FALSE(isDotGraphPath(QStringLiteral("/t/a")));
+    EXPECT_FALSE(isDotGraphPath(QStringLiteral("/t/x.dot/a")));
 }

@@ -107,13 +107,13 @@ protected:
         return dir.write(name, R"({"SimulatedLabel": 1)" + body + "}");
     }
     // "+" with the files a user would pick, or a cancel.
-    static void pick(TBatchDialog &dialog, std::optional<QStringList> files)
+    static void pick(BatchDialog &dialog, std::optional<QStringList> files)
     {
         dialog.setFileChooser([files](QWidget *) { return files; });
         child<QToolButton>(&dialog, "sbAddFiles")->click();
     }
     // "++" confirmed on `folder`.
-    static void addFromFolder(TBatchDialog &dialog, const QString &folder)
+    static void addFromFolder(BatchDialog &dialog, const QString &folder)
     {
         dialog.browseFolder()->setDirectory(folder);
         whenModal([](QDialog *picker) { picker->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click(); });
@@ -131,7 +131,7 @@ TEST_F(BatchDialogs, CaptionsButtonsHintsAndSizes)
 {
     const QString none;
     const struct {
-        std::function<TBatchDialog *()> make;
+        std::function<BatchDialog *()> make;
         QString caption, run, runText;
         QSize minimum;
         QString addHint, folderHint;
@@ -155,7 +155,7 @@ TEST_F(BatchDialogs, CaptionsButtonsHintsAndSizes)
          {QStringLiteral("&Destination path:")}, {QStringLiteral("SpeedButton1")}},
     };
     for (const auto &c : cases) {
-        std::unique_ptr<TBatchDialog> dialog(c.make());
+        std::unique_ptr<BatchDialog> dialog(c.make());
         SCOPED_TRACE(c.caption.toStdString());
         EXPECT_EQ(dialog->windowTitle(), c.caption);
         EXPECT_EQ(dialog->minimumSize(), c.minimum);
@@ -591,7 +591,7 @@ TEST_F(BatchDialogs, FolderSearchSaysWhatItPassedOver)
     // The picker names what it finds as the platform spells paths.
     EXPECT_EQ(dialog.files(), QStringList{QDir::toNativeSeparators(dir.file(QStringLiteral("a.lbl")))});
     EXPECT_EQ(messages,
-              QStringList{SkippedNameLine(QDir::toNativeSeparators(dir.file(QStringLiteral("box\\xFF.lbl"))))});
+              QStringList{skippedNameLine(QDir::toNativeSeparators(dir.file(QStringLiteral("box\\xFF.lbl"))))});
 }
 
 TEST_F(BatchDialogs, AChangingRunKeepsAJournalThatUndoThisRunTakesBack)
@@ -634,14 +634,14 @@ TEST_F(BatchDialogs, AChangingRunKeepsAJournalThatUndoThisRunTakesBack)
 
 TEST_F(BatchDialogs, OnlyTheToolsThatChangeLabelsOfferTheJournal)
 {
-    const std::pair<std::function<TBatchDialog *()>, bool> tools[] = {
+    const std::pair<std::function<BatchDialog *()>, bool> tools[] = {
         {[this] { return new TfrmSetPrinter(nullptr, app); }, true},
         {[this] { return new TfrmSetPaths(nullptr, app); }, true},
         {[this] { return new TfrmSetVariable(nullptr, app); }, true},
         {[this] { return new TfrmGetScripts(nullptr, app); }, false},
     };
     for (const auto &[make, offered] : tools) {
-        const std::unique_ptr<TBatchDialog> dialog(make());
+        const std::unique_ptr<BatchDialog> dialog(make());
         dialog->show();
         EXPECT_EQ(dialog->journalBox() != nullptr, offered) << dialog->windowTitle().toStdString();
         EXPECT_EQ(dialog->undoButton()->isVisible(), offered) << dialog->windowTitle().toStdString();

@@ -52,17 +52,17 @@ protected:
     {
         return dir.write(name, R"({"SimulatedLabel": 1)" + body + "}");
     }
-    static void pick(TBatchDialog &dialog, const QStringList &files)
+    static void pick(BatchDialog &dialog, const QStringList &files)
     {
         dialog.setFileChooser([files](QWidget *) { return files; });
         dialog.findChild<QToolButton *>(QStringLiteral("sbAddFiles"))->click();
     }
-    static void type(TBatchDialog &dialog, const char *box, const QString &text)
+    static void type(BatchDialog &dialog, const char *box, const QString &text)
     {
         dialog.findChild<QLineEdit *>(QLatin1String(box))->setText(text);
     }
     // The tooltip a user sees resting the mouse on line `row`.
-    static QString toolTipOf(TRunLog *log, int row)
+    static QString toolTipOf(RunLog *log, int row)
     {
         const QPoint at = log->visualItemRect(log->item(row)).topLeft() + QPoint(4, 4);
         QHelpEvent event(QEvent::ToolTip, at, log->viewport()->mapToGlobal(at));
@@ -91,24 +91,24 @@ TEST_F(RunLogTest, LongLinesScrollSidewaysAndShowWholeInTheirTooltip)
     dir.write(QStringLiteral("new/a.bmp"), "BM");
     struct Case {
         const char *tool;
-        std::function<TBatchDialog *()> make;
-        std::function<void(TBatchDialog &)> parameters;
+        std::function<BatchDialog *()> make;
+        std::function<void(BatchDialog &)> parameters;
     };
     const Case cases[] = {
         {"Set variable", [this] { return new TfrmSetVariable(nullptr, app); },
-         [&name](TBatchDialog &d) {
+         [&name](BatchDialog &d) {
              type(d, "edtVariable", name);
              type(d, "edtNewLength", QStringLiteral("12"));
          }},
         {"Set paths", [this] { return new TfrmSetPaths(nullptr, app); },
-         [this](TBatchDialog &d) {
+         [this](BatchDialog &d) {
              type(d, "edtOldPath", dir.path() + u'/' + QString(120, u'p'));
              type(d, "edtNewPath", dir.file(QStringLiteral("new")));
          }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tool);
-        std::unique_ptr<TBatchDialog> dialog(c.make());
+        std::unique_ptr<BatchDialog> dialog(c.make());
         dialog->resize(490, 520);
         dialog->show();
         pick(*dialog, {l});
@@ -116,7 +116,7 @@ TEST_F(RunLogTest, LongLinesScrollSidewaysAndShowWholeInTheirTooltip)
         dialog->runButton()->click();
         QApplication::processEvents();
 
-        TRunLog *log = dialog->log();
+        RunLog *log = dialog->log();
         int longest = 0;
         for (int row = 1; row < log->count(); ++row) {
             if (log->item(row)->text().size() > log->item(longest)->text().size())
@@ -155,7 +155,7 @@ TEST_F(RunLogTest, SelectedLinesCopyAndTheMenuCopiesAllOrSavesTheLog)
     dialog.show();
     pick(dialog, {a, b, c});
     dialog.runButton()->click();
-    TRunLog *log = dialog.log();
+    RunLog *log = dialog.log();
     const QStringList lines = log->lines();
     ASSERT_EQ(lines.size(), 3);
 
