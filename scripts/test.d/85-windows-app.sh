@@ -138,17 +138,8 @@ strovex_windows_app_tests() (
         local side=$1
         shift
         if [ "$side" = win ]; then
-            ROOT="${win_root:-$proof/win}" perl -i -pe '
-                BEGIN {
-                    $sep = qr{(?:\x5c\x5c|\x5c|/)};
-                    $root = join($sep, map { quotemeta } grep { length } split(m{/}, $ENV{ROOT}));
-                    $relative = qr{(?:samples|out|set-printer|set-paths|set-variable-length|extract-scripts)};
-                    $segment = qr{[^\x5c/"\r\n]+};
-                }
-                s/\r$//;
-                s{Z:$sep$root((?:$sep$segment)*)}{ "<here>" . ($1 =~ s#$sep#/#gr) }gie;
-                s{(?<![\w\x5c/])($relative(?:$sep$segment)+)}{ $1 =~ s#$sep#/#gr }ge;
-            ' "$@"
+            RELATIVE='samples|out|set-printer|set-paths|set-variable-length|extract-scripts' \
+                perl "$STROVEX_ROOT/scripts/windows-paths.pl" "${win_root:-$proof/win}" "$@"
         else
             sed -i -e "s#$proof/linux#<here>#g" "$@"
         fi
@@ -159,20 +150,18 @@ strovex_windows_app_tests() (
     sed -i -E 's/[0-9]{8}-[0-9]{6}(-[0-9]+)?/<run>/g' "$proof"/win/log/*.out "$proof"/linux/log/*.out
     # Files written name their label with its absolute path (command files in
     # UTF-16): compared with that path mapped, every other byte as it is.
-    if ! perl - "$proof" <<'PERL' >"$proof/diff-out.txt"; then
+    if ! perl - "$proof" "$STROVEX_ROOT/scripts/windows-paths.pl" <<'PERL' >"$proof/diff-out.txt"; then
 use strict;
 use warnings;
 use Encode qw(decode encode);
-my ($proof) = @ARGV;
-my $sep = qr{(?:\x5c\x5c|\x5c|/)};
-my $root = join($sep, map { quotemeta } grep { length } split(m{/}, "$proof/win"));
-my $segment = qr{[^\x5c/"\r\n\x00]+};
+my ($proof, $mapping) = @ARGV;
+require $mapping;
 sub mapped {
     my ($bytes, $side) = @_;
     my $utf16 = substr($bytes, 0, 2) eq "\xFF\xFE";
     my $text = $utf16 ? decode('UTF-16LE', substr($bytes, 2)) : $bytes;
     if ($side eq 'win') {
-        $text =~ s{Z:$sep$root((?:$sep$segment)*)}{ "<here>" . ($1 =~ s#$sep#/#gr) }gie;
+        $text = mapPaths($text, "$proof/win");
     } else {
         $text =~ s{\Q$proof/linux\E}{<here>}g;
     }

@@ -80,14 +80,7 @@ strovex_windows_collection_tests() (
     # in CR LF on Windows; the time an index was refreshed differs.
     local f
     for f in "$proof"/win/log/*.out "$proof"/win/log/*.err; do
-        ROOT="$proof/win" perl -i -pe '
-            BEGIN {
-                $sep = qr{(?:\x5c\x5c|\x5c|/)};
-                $root = join($sep, map { quotemeta } grep { length } split(m{/}, $ENV{ROOT}));
-            }
-            s/\r$//;
-            s{Z:$sep$root((?:$sep[^\x5c/"\r\n]+)*)}{ "<here>" . ($1 =~ s#$sep#/#gr) }gie;
-        ' "$f"
+        perl "$STROVEX_ROOT/scripts/windows-paths.pl" "$proof/win" "$f"
     done
     sed -i -e "s#$proof/linux#<here>#g" "$proof"/linux/log/*.out "$proof"/linux/log/*.err
     sed -i -E 's/[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} UTC/<time>/g' "$proof"/*/log/*.out "$proof"/*/log/*.err

@@ -178,14 +178,7 @@ strovex_windows_msi_tests() (
     # Paths below the installed folder mapped as the Linux ones are, in either
     # spelling; CR LF ends lines on Windows.
     (cd "$installed" && timeout 120 wine strovex-cli.exe info --json 'samples\shipping_sscc.lbl') 2>&1 \
-        | ROOT="$installed_win" perl -pe '
-            BEGIN {
-                $sep = qr{(?:\x5c\x5c|\x5c|/)};
-                $root = join($sep, map { quotemeta } split(/\x5c/, $ENV{ROOT}));
-            }
-            s/\r$//;
-            s{$root((?:$sep[^\x5c/"\r\n]+)*)}{ "<here>" . ($1 =~ s#$sep#/#gr) }gie;
-        ' >"$log_dir/info-windows.txt"
+        | perl "$STROVEX_ROOT/scripts/windows-paths.pl" "$installed_win" >"$log_dir/info-windows.txt"
     diff "$log_dir/info-linux.txt" "$log_dir/info-windows.txt" >&2 \
         || fail "strovex-cli.exe info on an installed sample differs from the Linux build"
     # The copies are the test's own: the uninstall below answers for the user's keys alone.

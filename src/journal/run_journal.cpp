@@ -139,9 +139,7 @@ std::vector<JournalEntry> readRecords(const QString &folder)
     const QString path = folder + QLatin1Char('/') + kRecords;
     std::map<int, JournalEntry> byNumber;
     QFile file(path);
-    if (QFileInfo(path).isSymLink() || !file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray log = file.readAll();
+    const QByteArray log = !QFileInfo(path).isSymLink() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     qsizetype start = 0;
     for (qsizetype end = log.indexOf('\n'); end >= 0; start = end + 1, end = log.indexOf('\n', start)) {
         const QJsonObject line = QJsonDocument::fromJson(log.mid(start, end - start)).object();
@@ -154,6 +152,26 @@ std::vector<JournalEntry> readRecords(const QString &folder)
         } else if (line.contains(QStringLiteral("n"))) {
             byNumber[line.value(QStringLiteral("n")).toInt()] = entryFromJson(line);
         }
+    }
+    // A run killed under the earlier layout kept a file per label ("N.json")
+    // and one per save ("N.saved.json"): it can still be undone.
+    static const QRegularExpression earlier(QStringLiteral("^([0-9]+)\\.json$"));
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch match = earlier.match(name);
+        const int number = match.hasMatch() ? match.captured(1).toInt() : 0;
+        if (number <= 0 || byNumber.count(number))
+            continue;
+        QFile record(folder + QLatin1Char('/') + name);
+        if (!record.open(QIODevice::ReadOnly))
+            continue;
+        JournalEntry entry = entryFromJson(QJsonDocument::fromJson(record.readAll()).object());
+        QFile saved(folder + QStringLiteral("/%1.saved.json").arg(number));
+        if (saved.open(QIODevice::ReadOnly)) {
+            const QJsonObject after = QJsonDocument::fromJson(saved.readAll()).object();
+            entry.newSha = after.value(QStringLiteral("newSha256")).toString().toLatin1();
+            entry.outcome = after.value(QStringLiteral("outcome")).toString();
+        }
+        byNumber[number] = entry;
     }
     std::vector<JournalEntry> entries;
     for (const auto &[number, entry] : byNumber) {

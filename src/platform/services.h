@@ -16,10 +16,10 @@ class SettingsStore;
 
 // A set of services; an empty member stands for the platform's own.
 struct Services {
-    std::shared_ptr<Printers> printers;
-    std::shared_ptr<Launcher> launcher;
-    std::shared_ptr<SettingsStore> settingsStore;
-    std::shared_ptr<DirectoryLister> directoryLister;
+    std::shared_ptr<Printers> printers = nullptr;
+    std::shared_ptr<Launcher> launcher = nullptr;
+    std::shared_ptr<SettingsStore> settingsStore = nullptr;
+    std::shared_ptr<DirectoryLister> directoryLister = nullptr;
     // Not owned: it must outlive the scope that puts it in place. The
     // platform's own finds no designer; each main chooses one (COM on
     // Windows, the simulated designer's table elsewhere).

@@ -13,6 +13,7 @@
 // first application object is made. STROVEX_SIM_LIVE_FILE names a file that
 // gets the count of objects still alive when the program ends.
 
+#include "platform/win/com_object.h"
 #include "platform/win/win_text.h"
 #include "sim/sim_designer.h"
 #include "simcom/com_server.h"
@@ -109,8 +110,8 @@ HRESULT changeForUser(bool install, const std::vector<const simcom::ServerClass 
     LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0,
                                      KEY_READ | KEY_WRITE, nullptr, &user.handle, nullptr);
     if (status != ERROR_SUCCESS) {
-        tell(u"Cannot open the current user's classes: " + win::systemMessage(HRESULT_FROM_WIN32(status)));
-        return HRESULT_FROM_WIN32(status);
+        tell(u"Cannot open the current user's classes: " + win::systemMessage(win::resultOfSystemError(status)));
+        return win::resultOfSystemError(status);
     }
     ClassesKey machine;
     if (install

@@ -3,6 +3,8 @@
 #include "journal/runs_list.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace strovex;
 using namespace strovex::test;
@@ -83,6 +85,39 @@ TEST_F(JournalTest, ARecordCutShortIsIgnoredAndTheWholeOnesRead)
     journal.finish();
     EXPECT_FALSE(QFile::exists(journal.folder() + QStringLiteral("/records.jsonl")));
     EXPECT_EQ(readManifest(journal.folder()).labels.size(), 2u);
+}
+
+// A run killed under the earlier layout (a record file per label, another per
+// save) still gives every label it kept.
+TEST_F(JournalTest, ARunKilledUnderTheEarlierLayoutIsStillRead)
+{
+    const QString a = label(QStringLiteral("a.lbl")), b = label(QStringLiteral("b.lbl"));
+    RunJournal journal(root(), QStringLiteral("set-printer"), {QStringLiteral("New")});
+    ASSERT_FALSE(journal.keep(a));
+    journal.saved(QStringLiteral("a - Done."));
+    ASSERT_FALSE(journal.keep(b));
+    const QString log = journal.folder() + QStringLiteral("/records.jsonl");
+    const QList<QByteArray> lines = readAll(log).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    const QJsonObject saved = QJsonDocument::fromJson(lines[1]).object();
+    ASSERT_TRUE(saved.contains(QStringLiteral("saved")));
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(journal.folder() + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(QStringLiteral("1.json"), lines[0]);
+    write(QStringLiteral("1.saved.json"), QJsonDocument(saved).toJson());
+    write(QStringLiteral("2.json"), lines[2]);
+    ASSERT_TRUE(QFile::remove(log));
+
+    const RunManifest onDisk = readManifest(journal.folder());
+    EXPECT_FALSE(onDisk.finished);
+    ASSERT_EQ(onDisk.labels.size(), 2u);
+    EXPECT_EQ(onDisk.labels[0].outcome, QStringLiteral("a - Done."));
+    EXPECT_EQ(onDisk.labels[0].newSha, sha256Hex(readAll(a)));
+    EXPECT_EQ(onDisk.labels[1].path, QFileInfo(b).absoluteFilePath());
+    EXPECT_TRUE(onDisk.labels[1].newSha.isEmpty());
 }
 
 TEST_F(JournalTest, ALabelWhoseCopyCannotBeKeptIsNotSavedAndTheLogSaysWhy)
