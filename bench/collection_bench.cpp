@@ -105,7 +105,7 @@ public:
     void folderRefreshed(const IndexedFolder &f) override { timed([&] { inner_.folderRefreshed(f); return 0; }); }
     std::vector<IndexedFolder> folders() override { return timed([&] { return inner_.folders(); }); }
     std::vector<IndexedLabel> labels(const QStringList &f) override { return timed([&] { return inner_.labels(f); }); }
-    std::vector<UseRow> uses(UseKind k) override { return timed([&] { return inner_.uses(k); }); }
+    std::vector<UseRow> uses(UseKind k, const QString &p) override { return timed([&] { return inner_.uses(k, p); }); }
     std::vector<SearchHit> search(const QStringList &t, int l) override { return timed([&] { return inner_.search(t, l); }); }
 
 private:

@@ -104,7 +104,9 @@ public:
     virtual std::vector<IndexedFolder> folders() = 0;
     // Labels below any of `folders` (all labels when empty), contents included, sorted by path.
     virtual std::vector<IndexedLabel> labels(const QStringList &folders = {}) = 0;
-    virtual std::vector<UseRow> uses(UseKind kind) = 0;
+    // The rows of `kind` that may match where-used's `pattern`: at least every
+    // row that does, so that the store may narrow before whereUsed decides.
+    virtual std::vector<UseRow> uses(UseKind kind, const QString &pattern) = 0;
     // Full text over names, contents, default values, SQL and scripts; best first.
     // `terms` are words; each matches a word that starts with it.
     virtual std::vector<SearchHit> search(const QStringList &terms, int limit) = 0;

@@ -50,7 +50,7 @@ bool useMatches(UseKind kind, const QString &pattern, const UseRow &row, QString
 std::vector<WhereUsed> whereUsed(CollectionStore &store, UseKind kind, const QString &pattern)
 {
     std::map<QString, WhereUsed> byPath;
-    for (const UseRow &row : store.uses(kind)) {
+    for (const UseRow &row : store.uses(kind, pattern)) {
         QString matched;
         if (!useMatches(kind, pattern, row, matched))
             continue;

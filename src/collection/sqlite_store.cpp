@@ -100,6 +100,18 @@ QString belowBound(const QString &prefix)
     return bound;
 }
 
+// wildcard(mask, value): where-used's name rule, so that SQLite hands back
+// only the rows that may match instead of every row of the kind.
+void wildcardFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const auto text = [](sqlite3_value *value) {
+        const auto *data = static_cast<const char16_t *>(sqlite3_value_text16(value));
+        return QStringView(data, data ? sqlite3_value_bytes16(value) / 2 : 0);
+    };
+    const QStringView value = text(argv[1]);
+    sqlite3_result_int(context, !value.isEmpty() && wildcardMatches(text(argv[0]), value));
+}
+
 QString folderPrefix(const QString &folder)
 {
     const QChar separator = QDir::separator();
@@ -230,6 +242,10 @@ SqliteStore::SqliteStore(const QString &path, Mode mode, int busyWaitMs) : path_
                                              "still read it; to index, make it writable or name another with --db.")
                                   .arg(path));
     checkAndMigrate(mode);
+    if (sqlite3_create_function(db_, "wildcard", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                                wildcardFunction, nullptr, nullptr)
+        != SQLITE_OK)
+        fail(QStringLiteral("cannot be read"));
     closeOnThrow.done = true;
 }
 
@@ -597,11 +613,12 @@ std::vector<IndexedLabel> SqliteStore::labels(const QStringList &folders)
     return result;
 }
 
-std::vector<UseRow> SqliteStore::uses(UseKind kind)
+std::vector<UseRow> SqliteStore::uses(UseKind kind, const QString &pattern)
 {
     std::vector<UseRow> result;
     const auto collect = [&](const char *sql, int valueColumns) {
         Statement rows(*this, sql);
+        rows.bind(1, pattern);
         while (rows.step()) {
             UseRow row{rows.text(0), rows.text(1), {}};
             for (int column = 0; column < valueColumns; ++column)
@@ -611,17 +628,32 @@ std::vector<UseRow> SqliteStore::uses(UseKind kind)
     };
     switch (kind) {
     case UseKind::Printer:
-        collect("SELECT path, '', printer FROM labels WHERE state = 'read'", 1);
+        collect("SELECT path, '', printer FROM labels WHERE state = 'read' AND wildcard(?1, printer)", 1);
         break;
     case UseKind::Font: {
         // The label's fonts, and each text, paragraph or barcode object with the
-        // font its additional information starts with.
-        collect("SELECT l.path, '', f.name FROM fonts f JOIN labels l ON l.id = f.label_id", 1);
+        // font its additional information starts with. A text object's font is
+        // the longest of the label's fonts, so every font of a label with a
+        // matching one is needed to choose it.
         std::map<QString, QStringList> fontsOf;
-        for (const UseRow &row : result)
-            fontsOf[row.path] << row.values;
+        {
+            Statement fonts(*this, "SELECT l.path, f.name, wildcard(?1, f.name) FROM fonts f "
+                                   "JOIN labels l ON l.id = f.label_id "
+                                   "WHERE f.label_id IN (SELECT label_id FROM fonts WHERE wildcard(?1, name))");
+            fonts.bind(1, pattern);
+            while (fonts.step()) {
+                const QString path = fonts.text(0);
+                fontsOf[path] << fonts.text(1);
+                if (fonts.integer(2))
+                    result.push_back({path, {}, {fonts.text(1)}});
+            }
+        }
         Statement objects(*this, "SELECT l.path, o.name, o.type, o.additional_info FROM objects o "
-                                 "JOIN labels l ON l.id = o.label_id WHERE o.type IN ('Text', 'Paragraph', 'Barcode')");
+                                 "JOIN labels l ON l.id = o.label_id "
+                                 "WHERE (o.type = 'Barcode' AND wildcard(?1, o.additional_info)) "
+                                 "OR (o.type IN ('Text', 'Paragraph') AND o.label_id IN "
+                                 "(SELECT label_id FROM fonts WHERE wildcard(?1, name)))");
+        objects.bind(1, pattern);
         while (objects.step()) {
             const QString path = objects.text(0);
             const QString type = objects.text(2);
@@ -643,23 +675,30 @@ std::vector<UseRow> SqliteStore::uses(UseKind kind)
         break;
     }
     case UseKind::Variable:
-        collect("SELECT l.path, v.name, v.name FROM variables v JOIN labels l ON l.id = v.label_id", 1);
+        collect("SELECT l.path, v.name, v.name FROM variables v JOIN labels l ON l.id = v.label_id "
+                "WHERE wildcard(?1, v.name)",
+                1);
         break;
     case UseKind::Picture:
         collect("SELECT l.path, o.name, o.contents FROM objects o JOIN labels l ON l.id = o.label_id "
-                "WHERE o.type = 'Graphics'",
+                "WHERE o.type = 'Graphics' AND wildcard('*' || ?1 || '*', o.contents)",
                 1);
         break;
     case UseKind::Database:
         collect("SELECT l.path, d.name, d.name, d.table_name, d.connection_string FROM databases d "
-                "JOIN labels l ON l.id = d.label_id",
+                "JOIN labels l ON l.id = d.label_id WHERE wildcard(?1, d.name) OR wildcard(?1, d.table_name) "
+                "OR wildcard('*' || ?1 || '*', d.connection_string)",
                 3);
         break;
     case UseKind::Function:
-        collect("SELECT l.path, f.name, f.name FROM functions f JOIN labels l ON l.id = f.label_id", 1);
+        collect("SELECT l.path, f.name, f.name FROM functions f JOIN labels l ON l.id = f.label_id "
+                "WHERE wildcard(?1, f.name)",
+                1);
         break;
     case UseKind::DependentFile:
-        collect("SELECT l.path, '', f.path FROM files f JOIN labels l ON l.id = f.label_id", 1);
+        collect("SELECT l.path, '', f.path FROM files f JOIN labels l ON l.id = f.label_id "
+                "WHERE wildcard('*' || ?1 || '*', f.path)",
+                1);
         break;
     }
     return result;

@@ -44,7 +44,7 @@ public:
     void folderRefreshed(const IndexedFolder &folder) override;
     std::vector<IndexedFolder> folders() override;
     std::vector<IndexedLabel> labels(const QStringList &folders = {}) override;
-    std::vector<UseRow> uses(UseKind kind) override;
+    std::vector<UseRow> uses(UseKind kind, const QString &pattern) override;
     std::vector<SearchHit> search(const QStringList &terms, int limit) override;
 
 private:

@@ -3,6 +3,8 @@
 
 #include "collection_fixture.h"
 
+#include "collection/questions.h"
+
 #include "support/child_process.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +93,58 @@ TEST(CollectionStore, RemovingALabelRemovesItsRowsAndSearchText)
     store.removeLabel(dir.file(QStringLiteral("a.lbl")));
     EXPECT_EQ(store.labels().size(), 1u);
     EXPECT_EQ(store.search({QStringLiteral("ACME")}, 10).size(), 2u); // b's default value and contents
-    EXPECT_EQ(store.uses(UseKind::Variable).size(), 2u);
+    EXPECT_EQ(store.uses(UseKind::Variable, QStringLiteral("*")).size(), 2u);
+}
+
+// The store narrows in SQL before whereUsed applies the name rule: each kind
+// and each way of matching must still find exactly what the rule finds.
+TEST(CollectionStore, WhereUsedFindsEveryKindByItsRule)
+{
+    TempDir dir;
+    SqliteStore store(dir.file(QStringLiteral("index.sqlite")), SqliteStore::Mode::Write);
+    const QString a = dir.file(QStringLiteral("a.lbl"));
+    const QString b = dir.file(QStringLiteral("b.lbl"));
+    store.putLabel(fullLabel(a));
+    // A text object's font is the longest of the label's fonts its information starts with.
+    IndexedLabel narrow = indexedLabel(b);
+    narrow.contents.fonts = {QStringLiteral("Arial"), QStringLiteral("Arial Narrow")};
+    narrow.contents.objects = {object(QStringLiteral("Note"), QStringLiteral("Text"), QStringLiteral("x"),
+                                      QStringLiteral("Arial Narrow; 10 pt")),
+                               object(QStringLiteral("Code"), QStringLiteral("Barcode"), QStringLiteral("1"),
+                                      QStringLiteral("OCR-B"))};
+    store.putLabel(narrow);
+
+    struct Case {
+        UseKind kind;
+        const char *pattern;
+        std::vector<const char *> found; // "label|item|value" for every hit, in order
+    };
+    const Case cases[] = {
+        {UseKind::Printer, "tt-4203 dock ?", {"a||TT-4203 Dock 1"}},
+        {UseKind::Printer, "Dock", {}}, // a printer matches by its whole name
+        {UseKind::Font, "arial", {"a||Arial", "a|Supplier|Arial", "b||Arial"}},
+        {UseKind::Font, "Arial N*", {"b||Arial Narrow", "b|Note|Arial Narrow"}},
+        {UseKind::Font, "ocr-?", {"b|Code|OCR-B"}},
+        {UseKind::Variable, "supp*", {"a|Supplier|Supplier"}},
+        {UseKind::Picture, "ART\\LOGO", {"a|Logo|P:\\Art\\logo.bmp"}},
+        {UseKind::Database, "items", {"a|Stock|Items"}},
+        {UseKind::Database, "warehouse", {"a|Stock|DSN=warehouse"}},
+        {UseKind::Database, "Stoc", {}},
+        {UseKind::Function, "checkdigit", {"a|CheckDigit|CheckDigit"}},
+        {UseKind::DependentFile, "logo.b", {"a||P:\\Art\\logo.bmp"}},
+        {UseKind::DependentFile, "missing", {}},
+    };
+    for (const Case &c : cases) {
+        QStringList found;
+        for (const WhereUsed &label : whereUsed(store, c.kind, QString::fromUtf8(c.pattern))) {
+            for (const WhereUsedItem &item : label.items)
+                found << QStringList{QFileInfo(label.path).baseName(), item.item, item.value}.join(u'|');
+        }
+        QStringList expected;
+        for (const char *hit : c.found)
+            expected << QString::fromUtf8(hit);
+        EXPECT_EQ(found, expected) << c.pattern;
+    }
 }
 
 namespace {
