@@ -1,5 +1,6 @@
 #include "collection/sqlite_store.h"
 
+#include "platform/paths.h"
 #include "tools/find_files.h"
 
 #include <QCryptographicHash>
@@ -134,16 +135,26 @@ QString labelStateName(LabelState state)
     return {};
 }
 
-QString defaultCollectionPath()
+// Where the first versions kept the index: the command line's own data
+// folder. A user who has one there and none in the data folder keeps it.
+static QString earlierCollectionPath()
 {
-    // The app and the CLI share one index: the CLI's data folder, whichever
-    // program asks. AppDataLocation ends in the asking program's own names.
     QString root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     for (const QString &name : {QCoreApplication::applicationName(), QCoreApplication::organizationName()}) {
         if (!name.isEmpty() && root.endsWith(u'/' + name))
             root.chop(name.size() + 1);
     }
     return root + QStringLiteral("/strovex-cli/collection.sqlite");
+}
+
+QString defaultCollectionPath()
+{
+    // Beside the run journals, one index for the app and the command line.
+    const QString path = dataFolder() + QStringLiteral("/collection.sqlite");
+    if (!qEnvironmentVariableIsEmpty("STROVEX_DATA_DIR") || QFileInfo::exists(path))
+        return path;
+    const QString earlier = earlierCollectionPath();
+    return QFileInfo::exists(earlier) ? earlier : path;
 }
 
 class SqliteStore::Statement {

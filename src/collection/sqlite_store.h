@@ -15,8 +15,9 @@ namespace strovex {
 // step by step when opened for writing.
 constexpr int kCollectionSchemaVersion = 1;
 
-// "collection.sqlite" in the CLI's data folder (QStandardPaths::AppDataLocation of
-// strovex-cli), for the CLI and the app alike.
+// "collection.sqlite" in dataFolder(), beside the run journals, for the CLI
+// and the app alike; an index the first versions kept in the CLI's own data
+// folder stays in use while the data folder holds none.
 QString defaultCollectionPath();
 
 class SqliteStore : public CollectionStore {

@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <map>
@@ -188,16 +187,6 @@ JournalError::JournalError(const QString &message)
 {
 }
 
-QString dataFolder()
-{
-    const QString set = qEnvironmentVariable("STROVEX_DATA_DIR");
-    if (!set.isEmpty())
-        return set;
-    // Named here rather than through the program's name, which differs
-    // between the app and the command line: both keep one journal.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Strovex");
-}
-
 QString journalFolder(const QString &data)
 {
     return data + QStringLiteral("/runs");
@@ -285,6 +274,21 @@ std::unique_ptr<QLockFile> lockRun(const QString &folder)
     if (!lock->tryLock(0))
         return nullptr;
     return lock;
+}
+
+bool removeRun(const QString &folder)
+{
+    {
+        const std::unique_ptr<QLockFile> lock = lockRun(folder);
+        if (!lock)
+            return false;
+        const QString manifest = folder + QLatin1Char('/') + kManifest;
+        if (!QFile::remove(manifest) && QFileInfo(manifest).exists())
+            return false;
+    }
+    // removeRecursively removes links, never what they lead to.
+    QDir(folder).removeRecursively();
+    return true;
 }
 
 RunJournal::RunJournal(const QString &root, const QString &command, const QStringList &arguments)

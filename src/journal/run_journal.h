@@ -10,6 +10,8 @@
 // leaves everything undo needs; the run's end writes them into manifest.json
 // and removes the log.
 
+#include "platform/paths.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
@@ -35,10 +37,6 @@ private:
     QString message_;
 };
 
-// Where Strovex keeps its own data (journals; the collection index beside
-// them): STROVEX_DATA_DIR when set (tests), else the user's data folder, the
-// same for the app and the command line.
-QString dataFolder();
 // The folder holding one folder per run: <data>/runs.
 QString journalFolder(const QString &data = dataFolder());
 
@@ -127,5 +125,11 @@ std::optional<QByteArray> keptBytes(const QString &folder, const JournalEntry &e
 // Takes the lock of a run's folder without waiting; nothing when another run
 // or undo holds it.
 std::unique_ptr<QLockFile> lockRun(const QString &folder);
+
+// Removes a run's folder. Its manifest goes first, under the run's lock: an
+// undo that takes the lock after that finds no run, never half of one.
+// False, with nothing removed, when another run or undo holds the lock or the
+// manifest cannot be removed.
+bool removeRun(const QString &folder);
 
 } // namespace strovex

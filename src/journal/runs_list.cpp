@@ -62,18 +62,12 @@ PruneResult pruneRuns(const QString &root, int days, const QDateTime &now)
         if (run.time >= limit)
             continue;
         const QString folder = root + QLatin1Char('/') + run.id;
-        {
-            const std::unique_ptr<QLockFile> lock = lockRun(folder);
-            if (!lock) {
-                result.inUse << run.id;
-                continue;
-            }
+        if (!removeRun(folder)) {
+            result.inUse << run.id;
+            continue;
         }
-        // removeRecursively removes links, never what they lead to.
-        if (QDir(folder).removeRecursively()) {
-            ++result.removed;
-            result.bytes += run.bytes;
-        }
+        ++result.removed;
+        result.bytes += run.bytes;
     }
     return result;
 }

@@ -93,7 +93,7 @@ UndoResult undoRun(const QString &root, const QString &id, const UndoOptions &op
                 continue;
             }
         }
-        if (const std::optional<QString> reason = replaceFile(entry.target, *kept, LinkAtTarget::Refuse)) {
+        if (const std::optional<QString> reason = replaceFile(entry.target, *kept, LinkAtTarget::RefuseOnPath)) {
             const QString line = QStringLiteral("Error: cannot be restored. ") + *reason;
             if (current)
                 journal->saved(line);

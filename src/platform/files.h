@@ -27,6 +27,10 @@ private:
 enum class LinkAtTarget {
     Follow, // write the file the link leads to
     Refuse, // fail: a file written into a shared folder never lands elsewhere
+    // Fail also when a folder of the path is a link (POSIX; elsewhere as
+    // Refuse): for a path known to be the file's own, link-free spelling, such
+    // as one recorded earlier, where a link planted since would lead elsewhere.
+    RefuseOnPath,
 };
 
 // Writes `bytes` to `path`, replacing a file of that name without asking.

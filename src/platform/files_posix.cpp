@@ -136,6 +136,36 @@ std::optional<QString> writeInPlace(int folder, const QByteArray &name, const st
     return std::nullopt;
 }
 
+// The folder opened one name at a time from the root, none of them followed
+// if it is a link. -1 with errno set when it cannot be.
+int openFolderWithoutLinks(const QByteArray &folder)
+{
+    if (!folder.startsWith('/')) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const QByteArray &name : folder.split('/')) {
+        if (fd < 0 || name.isEmpty() || name == ".")
+            continue;
+        if (name == "..") {
+            ::close(fd);
+            errno = EINVAL;
+            return -1;
+        }
+        const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int error = errno;
+        struct stat link;
+        // Linux says ENOTDIR for a link with O_DIRECTORY: ELOOP names it.
+        if (next < 0 && ::fstatat(fd, name.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
+            error = ELOOP;
+        ::close(fd);
+        errno = error;
+        fd = next;
+    }
+    return fd;
+}
+
 std::optional<QString> replace(const QString &path, const QString &shownPath, const QByteArray &bytes, LinkAtTarget link,
                                const std::function<void(int)> &beforeCommit, int linksLeft)
 {
@@ -146,15 +176,20 @@ std::optional<QString> replace(const QString &path, const QString &shownPath, co
     if (name.isEmpty() || name == "." || name == "..")
         return reasonOf(EISDIR);
 
-    const Descriptor folder(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid())
+    const Descriptor folder(link == LinkAtTarget::RefuseOnPath
+                                ? openFolderWithoutLinks(folderName)
+                                : ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) {
+        if (link == LinkAtTarget::RefuseOnPath && errno == ELOOP)
+            return QStringLiteral("A symbolic link stands in its path; it is not followed.");
         return reasonOf(errno);
+    }
     struct stat target;
     const bool exists = ::fstatat(folder.get(), name.constData(), &target, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && errno != ENOENT)
         return reasonOf(errno);
     if (exists && S_ISLNK(target.st_mode)) {
-        if (link == LinkAtTarget::Refuse)
+        if (link != LinkAtTarget::Follow)
             return QStringLiteral("A symbolic link has that name; it is not followed.");
         if (linksLeft == 0)
             return reasonOf(ELOOP);

@@ -9,7 +9,7 @@ std::optional<QString> replaceFile(const QString &path, const QByteArray &bytes,
                                    const std::function<void(int)> &beforeCommit)
 {
     const QFileInfo target(path);
-    if (link == LinkAtTarget::Refuse && target.isSymbolicLink())
+    if (link != LinkAtTarget::Follow && target.isSymbolicLink())
         return QStringLiteral("A symbolic link has that name; it is not followed.");
     // A folder or device is never replaced by a file.
     if (target.exists() && !target.isFile())

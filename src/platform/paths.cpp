@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 namespace strovex {
 
@@ -89,6 +90,16 @@ QString fileNameKey(const QString &path)
 #else
     return QFile::decodeName(QFile::encodeName(absolute));
 #endif
+}
+
+QString dataFolder()
+{
+    const QString set = qEnvironmentVariable("STROVEX_DATA_DIR");
+    if (!set.isEmpty())
+        return set;
+    // Named here rather than through the program's name, which differs
+    // between the app and the command line: both keep one set of data.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Strovex");
 }
 
 } // namespace strovex

@@ -35,4 +35,10 @@ bool isPlainFileName(QStringView name);
 // become the same bytes on disk (letter case too, on Windows).
 QString fileNameKey(const QString &path);
 
+// Where Strovex keeps its own data, the run journals and the collection index
+// side by side: STROVEX_DATA_DIR when set (tests, or a user who wants them on
+// another disk), else the user's data folder, the same for the app and the
+// command line.
+QString dataFolder();
+
 } // namespace strovex

@@ -138,16 +138,16 @@ BatchDialog::BatchDialog(QWidget *parent, const QuillApp &connection, const Batc
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    // Under the report, for the tools that change labels: whether the last
-    // run can be undone, and its Undo.
+    // For the tools that change labels: whether the last run can be undone,
+    // and its Undo (placed by offerJournal()).
     journalLine_ = new QLabel;
     journalLine_->setObjectName(QStringLiteral("lblJournal"));
+    journalLine_->setWordWrap(true);
     undoButton_ = new QPushButton(QStringLiteral("Undo this run"));
     undoButton_->setObjectName(QStringLiteral("btnUndoRun"));
     undoButton_->setEnabled(false);
     journalPanel_ = textAndButtonRow(this, QStringLiteral("pnlJournal"), journalLine_, undoButton_);
     journalPanel_->hide();
-    buttons->addWidget(journalPanel_, 1);
     runButton_ = new QPushButton(setup.runButtonText, this);
     runButton_->setObjectName(setup.runButtonName);
     runButton_->setDefault(true);
@@ -278,8 +278,10 @@ void BatchDialog::offerJournal()
     journalBox_->setObjectName(QStringLiteral("chkJournal"));
     journalBox_->setChecked(true);
     journalBox_->setToolTip(QStringLiteral("Copy each label before it is saved, so that the run can be undone"));
-    // Below the file list, above the line over the buttons.
+    // Below the file list, above the line over the buttons; the line on the
+    // run's journal in a row of its own, where the whole of it is read.
     layoutForJournal_->insertWidget(layoutForJournal_->count() - 2, journalBox_);
+    layoutForJournal_->insertWidget(layoutForJournal_->count() - 2, journalPanel_);
     journalPanel_->show();
 }
 

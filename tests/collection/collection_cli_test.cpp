@@ -189,6 +189,36 @@ TEST_F(CollectionCli, ARunKilledAtAnyMomentKeepsEveryFinishedLabel)
 }
 #endif
 
+#ifndef Q_OS_WIN
+// Without --db the index lives beside the run journals; one that an earlier
+// version kept in the command line's own folder stays in use until the data
+// folder holds one, and STROVEX_DATA_DIR moves the index with the journals.
+TEST_F(CollectionCli, TheDefaultIndexLivesBesideTheJournals)
+{
+    const QString share = dir.file(QStringLiteral("share"));
+    const QString earlier = share + QStringLiteral("/strovex-cli/collection.sqlite");
+    const QString beside = share + QStringLiteral("/Strovex/collection.sqlite");
+    const EnvironmentScope home("XDG_DATA_HOME", share);
+    const QStringList question{QStringLiteral("where-used"), QStringLiteral("--printer"), QStringLiteral("*dock*")};
+    {
+        const EnvironmentScope data("STROVEX_DATA_DIR", QString());
+        ASSERT_EQ(runCliCaptured({QStringLiteral("index"), root(), QStringLiteral("--db"), earlier}).status, CliOk);
+        const CliResult kept = runCliCaptured(question);
+        EXPECT_EQ(kept.status, CliOk) << kept.err.toStdString();
+        EXPECT_TRUE(kept.out.contains(QStringLiteral("Index \"%1\"").arg(earlier))) << kept.out.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(beside));
+
+        ASSERT_EQ(runCliCaptured({QStringLiteral("index"), root(), QStringLiteral("--db"), beside}).status, CliOk);
+        const CliResult joined = runCliCaptured(question);
+        EXPECT_TRUE(joined.out.contains(QStringLiteral("Index \"%1\"").arg(beside))) << joined.out.toStdString();
+    }
+    const QString moved = dir.file(QStringLiteral("elsewhere"));
+    const EnvironmentScope data("STROVEX_DATA_DIR", moved);
+    EXPECT_EQ(runCliCaptured({QStringLiteral("index"), root()}).status, CliOk);
+    EXPECT_TRUE(QFileInfo::exists(moved + QStringLiteral("/collection.sqlite")));
+}
+#endif
+
 TEST_F(CollectionCli, ABadIndexIsNamedAndLeftAsItWas)
 {
     const QByteArray note = "not an index\n";

@@ -279,6 +279,29 @@ TEST(SaveFile, RefusesASymbolicLinkAtTheTargetWhenAsked)
     EXPECT_EQ(QDir(dir.file(QStringLiteral("outside"))).entryList(QDir::Files), QStringList{QStringLiteral("precious.txt")});
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), outside);
 }
+
+// A path recorded as the file's own spelling (an undo's target) is written
+// only through real folders: a folder of it swapped for a link since, even
+// after every check the caller made, leads nowhere else.
+TEST(SaveFile, RefusesALinkInAFolderOfThePathWhenAsked)
+{
+    test::TempDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath(); // /tmp may itself be a link
+    dir.write(QStringLiteral("labels/sub/a.lbl"), "old");
+    const QString outside = dir.write(QStringLiteral("outside/a.lbl"), "precious");
+    const QString path = real + QStringLiteral("/labels/sub/a.lbl");
+    EXPECT_EQ(replaceFile(path, "new", LinkAtTarget::RefuseOnPath), std::nullopt);
+    EXPECT_EQ(test::readAll(path), QByteArray("new"));
+
+    ASSERT_TRUE(QDir().rename(real + QStringLiteral("/labels/sub"), real + QStringLiteral("/labels/sub.moved")));
+    ASSERT_TRUE(QFile::link(real + QStringLiteral("/outside"), real + QStringLiteral("/labels/sub")));
+    EXPECT_EQ(replaceFile(path, "new", LinkAtTarget::RefuseOnPath),
+              QStringLiteral("A symbolic link stands in its path; it is not followed."));
+    EXPECT_EQ(test::readAll(outside), QByteArray("precious"));
+    // Followed where links are allowed in the path, as before.
+    EXPECT_EQ(replaceFile(path, "new", LinkAtTarget::Refuse), std::nullopt);
+    EXPECT_EQ(test::readAll(outside), QByteArray("new"));
+}
 #endif
 
 #ifndef _WIN32 // symbolic and hard links: POSIX file-system behaviour

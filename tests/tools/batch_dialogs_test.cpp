@@ -645,6 +645,17 @@ TEST_F(BatchDialogs, OnlyTheToolsThatChangeLabelsOfferTheJournal)
         dialog->show();
         EXPECT_EQ(dialog->journalBox() != nullptr, offered) << dialog->windowTitle().toStdString();
         EXPECT_EQ(dialog->undoButton()->isVisible(), offered) << dialog->windowTitle().toStdString();
+        if (!offered)
+            continue;
+        // Each line on the journal reads whole in the dialog's first size:
+        // beside Set and Close, the Set Paths dialog cut it after 167 pixels.
+        QApplication::processEvents();
+        for (const QString &text : {QStringLiteral("No journal was kept: this run cannot be undone."),
+                                    QStringLiteral("Journal: run 20261212-131500-2")}) {
+            dialog->journalLine()->setText(text);
+            EXPECT_LE(dialog->journalLine()->fontMetrics().horizontalAdvance(text), dialog->journalLine()->width())
+                << dialog->windowTitle().toStdString();
+        }
     }
 }
 
@@ -678,3 +689,4 @@ TEST_F(BatchDialogs, TheRunsWindowListsTheJournalWithUndoPerRun)
     EXPECT_EQ(runs->topLevelItem(1)->text(2), QStringLiteral("undo"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
+
