@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -75,17 +76,29 @@ int envNumber(const char *name, int fallback)
     return ok && value > 0 ? value : fallback;
 }
 
+// CPU time of this thread: what the store's own work costs, whatever else the
+// machine runs (wall time in a call also counts the waits for a core).
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // The store with the time spent in it counted: SQLite's share of a run.
 class TimedStore : public CollectionStore {
 public:
     explicit TimedStore(CollectionStore &inner) : inner_(inner) {}
     double seconds = 0;
+    double cpuSeconds = 0;
 
     template<class F>
     auto timed(F f)
     {
         const auto start = Clock::now();
+        const double cpu = threadCpuSeconds();
         auto result = f();
+        cpuSeconds += threadCpuSeconds() - cpu;
         seconds += secondsSince(start);
         return result;
     }
@@ -179,9 +192,15 @@ template<class F>
 void printTimes(const char *what, int runs, F ask)
 {
     std::size_t found = 0;
-    const std::vector<double> ms = timesOf(runs, [&] { found = ask(); });
-    std::printf("%-44s median %8.2f ms, best %8.2f, worst %8.2f (%zu found)\n", what, ms[ms.size() / 2], ms.front(),
-                ms.back(), found);
+    std::vector<double> cpu;
+    const std::vector<double> ms = timesOf(runs, [&] {
+        const double start = cpuSeconds();
+        found = ask();
+        cpu.push_back((cpuSeconds() - start) * 1000);
+    });
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("%-44s median %8.2f ms, best %8.2f, worst %8.2f, CPU median %8.2f (%zu found)\n", what,
+                ms[ms.size() / 2], ms.front(), ms.back(), cpu[cpu.size() / 2], found);
 }
 
 } // namespace
@@ -216,7 +235,10 @@ int main(int argc, char **argv)
         std::printf("first index: %d labels read, %.0f designer calls (%.1f a label)\n", s.read, calls, calls / count);
         std::printf("  wall %.2f s = %.3f x the floor (%.0f x %.0f us = %.2f s); CPU %.2f s = %.3f x\n", wall,
                     wall / floor, calls, latency * 1e6, floor, cpu, cpu / floor);
-        std::printf("  SQLite (every store call) %.3f s = %.1f %% of the run\n", store.seconds, 100 * store.seconds / wall);
+        std::printf("  SQLite (every store call) %.3f s = %.1f %% of the run; its CPU %.3f s = %.1f %% of the run, "
+                    "%.1f %% of the floor\n",
+                    store.seconds, 100 * store.seconds / wall, store.cpuSeconds, 100 * store.cpuSeconds / wall,
+                    100 * store.cpuSeconds / floor);
         std::printf("  peak resident %ld KiB\n", peakKiB());
     }
 
@@ -224,30 +246,48 @@ int main(int argc, char **argv)
     {
         std::vector<double> index;
         std::vector<double> find;
+        std::vector<double> indexCpu;
+        std::vector<double> findCpu;
+        std::vector<double> open;
         std::uint64_t calls = 0;
+        const auto childCpu = [] {
+            rusage usage{};
+            getrusage(RUSAGE_CHILDREN, &usage);
+            return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        };
         for (int round = 0; round < 5; ++round) {
-            SqliteStore store(dbPath, SqliteStore::Mode::Write);
-            sim::resetCallCount();
             auto start = Clock::now();
+            SqliteStore store(dbPath, SqliteStore::Mode::Write);
+            open.push_back(secondsSince(start) * 1000);
+            sim::resetCallCount();
+            start = Clock::now();
+            const double cpu = cpuSeconds();
             const IndexSummary s = indexFolders(store, {tree.path()}, designerLabelReader([]() -> const QuillApp & {
                                                     throw std::runtime_error("no designer call expected");
                                                 }));
             index.push_back(secondsSince(start) * 1000);
+            indexCpu.push_back((cpuSeconds() - cpu) * 1000);
             calls += sim::callCount();
             if (s.unchanged != count)
                 std::printf("  unexpected: %d unchanged\n", s.unchanged);
             start = Clock::now();
+            const double children = childCpu();
             QProcess process;
             process.start(QStringLiteral("find"), {tree.path(), QStringLiteral("-iname"), QStringLiteral("*.lbl")});
             process.waitForFinished(-1);
             process.readAllStandardOutput();
             find.push_back(secondsSince(start) * 1000);
+            findCpu.push_back((childCpu() - children) * 1000);
         }
-        std::sort(index.begin(), index.end());
-        std::sort(find.begin(), find.end());
-        std::printf("second index (unchanged), 5 rounds: median %.1f ms (best %.1f), designer calls %llu;\n"
-                    "  find -iname '*.lbl' median %.1f ms (best %.1f): %.2f x find\n",
-                    index[2], index[0], static_cast<unsigned long long>(calls), find[2], find[0], index[2] / find[2]);
+        for (auto *figures : {&index, &find, &indexCpu, &findCpu, &open})
+            std::sort(figures->begin(), figures->end());
+        std::printf("second index (unchanged), 5 rounds: median %.1f ms (best %.1f), CPU median %.1f ms, designer "
+                    "calls %llu;\n"
+                    "  find -iname '*.lbl' median %.1f ms (best %.1f), CPU median %.1f ms: %.2f x find (CPU %.2f x)\n"
+                    "  opening the index for writing before it (quick_check): median %.1f ms\n",
+                    index[2], index[0], indexCpu[2], static_cast<unsigned long long>(calls), find[2], find[0],
+                    findCpu[2], index[2] / find[2], indexCpu[2] / findCpu[2], open[2]);
     }
 
     // ---- questions over an index of `rows` labels, filled through the store's own API
@@ -256,6 +296,7 @@ int main(int argc, char **argv)
         const long before = residentKiB();
         std::printf("index of %d synthetic labels (putLabel, one transaction each):\n", rows);
         const auto start = Clock::now();
+        const double fillCpu = cpuSeconds();
         {
             SqliteStore store(bigPath, SqliteStore::Mode::Write);
             for (int i = 0; i < rows; ++i) {
@@ -266,7 +307,11 @@ int main(int argc, char **argv)
             }
             store.folderRefreshed({QStringLiteral("/srv/labels"), 1'765'000'000'000, true});
         }
-        std::printf("  filled in %.1f s; peak resident of the process %ld KiB\n", secondsSince(start), peakKiB());
+        const double filled = secondsSince(start);
+        const double cpu = cpuSeconds() - fillCpu;
+        std::printf("  filled in %.1f s (%.2f ms a label), CPU %.1f s (%.2f ms a label); peak resident of the "
+                    "process %ld KiB\n",
+                    filled, filled * 1000 / rows, cpu, cpu * 1000 / rows, peakKiB());
         const qint64 bytes = QFileInfo(bigPath).size() + QFileInfo(bigPath + QStringLiteral("-wal")).size();
         std::printf("  index size %.1f MiB, %.0f bytes a label\n", double(bytes) / 1048576, double(bytes) / rows);
 

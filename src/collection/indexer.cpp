@@ -1,5 +1,6 @@
 #include "collection/indexer.h"
 
+#include "platform/files.h"
 #include "tools/find_files.h"
 
 #include <QCryptographicHash>
@@ -8,8 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace strovex {
 namespace {
@@ -21,10 +26,10 @@ struct FoundFile {
     QByteArray sha256; // computed when needed
 };
 
-qint64 modifiedOf(const QFileInfo &info)
-{
-    return info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
-}
+struct Known {
+    KnownLabel label;
+    bool present = false; // found on disk in this run
+};
 
 } // namespace
 
@@ -49,9 +54,12 @@ IndexSummary indexFolders(CollectionStore &store, const QStringList &folders, co
 {
     IndexSummary summary;
     QStringList reachable;
-    std::vector<FoundFile> pending;      // new or changed: hashed, then moved, restamped or read
-    std::map<QString, KnownLabel> known; // every kept label below the reachable folders
-    std::set<QString> present;
+    QStringList markSeen;           // reachable folders with labels kept as "not seen"
+    std::vector<FoundFile> pending; // new or changed: hashed, then moved, restamped or read
+    // Every kept label below the reachable folders, read in one query a folder
+    // and looked up once a file: an unchanged run is one walk and one stat a file.
+    std::unordered_map<QString, Known> known;
+    std::unordered_set<QString> newPaths; // found, not kept: only for overlapping folders
 
     for (const QString &given : folders) {
         const QString folder = indexFolderPath(given);
@@ -62,8 +70,14 @@ IndexSummary indexFolders(CollectionStore &store, const QStringList &folders, co
             continue;
         }
         reachable << folder;
-        for (KnownLabel &label : store.labelsUnder(folder))
-            known.emplace(label.path, std::move(label));
+        bool unseen = false;
+        for (KnownLabel &label : store.labelsUnder(folder)) {
+            unseen = unseen || !label.seen;
+            QString path = label.path;
+            known.emplace(std::move(path), Known{std::move(label), false});
+        }
+        if (unseen)
+            markSeen << folder;
         QStringList files;
         FindFilesOptions search;
         search.skipped = [&](const QString &shown) { summary.skipped << shown; };
@@ -76,45 +90,57 @@ IndexSummary indexFolders(CollectionStore &store, const QStringList &folders, co
             summary.stopped = true;
             return summary;
         }
-        for (const QString &path : files) {
-            if (!present.insert(path).second)
+        for (QString &path : files) {
+            const auto kept = known.find(path);
+            if (kept != known.end() ? std::exchange(kept->second.present, true) : !newPaths.insert(path).second)
                 continue; // two overlapping folders
             ++summary.found;
-            const QFileInfo info(path);
-            FoundFile file{path, info.size(), modifiedOf(info), {}};
-            const auto kept = known.find(path);
-            if (kept != known.end() && kept->second.size == file.size && kept->second.modified == file.modified
-                && kept->second.state != LabelState::Failed) {
-                ++summary.unchanged;
-                continue;
+            FoundFile file{std::move(path), 0, 0, {}};
+            fileStamp(file.path, file.size, file.modified); // gone meanwhile: read, and refused then
+            if (kept != known.end()) {
+                const KnownLabel &label = kept->second.label;
+                if (label.size == file.size && label.modified == file.modified && label.state != LabelState::Failed) {
+                    ++summary.unchanged;
+                    continue;
+                }
             }
             pending.push_back(std::move(file));
         }
     }
 
     // Labels kept whose path is gone, by their bytes: where one turns up at a new path it moved.
+    // In path order, so that which of two equal gone labels a new file takes is fixed.
+    std::vector<const KnownLabel *> gone;
+    for (const auto &[path, kept] : known) {
+        if (!kept.present)
+            gone.push_back(&kept.label);
+    }
+    std::sort(gone.begin(), gone.end(), [](const KnownLabel *a, const KnownLabel *b) { return a->path < b->path; });
     std::multimap<QByteArray, QString> goneBySha;
-    for (const auto &[path, label] : known) {
-        if (!present.count(path) && label.state != LabelState::Failed)
-            goneBySha.emplace(label.sha256, path);
+    for (const KnownLabel *label : gone) {
+        if (label->state != LabelState::Failed)
+            goneBySha.emplace(label->sha256, label->path);
     }
     std::set<QString> moved;
     std::vector<FoundFile> toRead;
     for (FoundFile &file : pending) {
+        if (hooks.searching)
+            hooks.searching(summary.found); // hashing a large new collection takes a while
         file.sha256 = fileSha256(file.path);
         const auto kept = known.find(file.path);
         if (kept != known.end()) {
-            if (!file.sha256.isEmpty() && kept->second.sha256 == file.sha256 && kept->second.state != LabelState::Failed) {
+            const KnownLabel &label = kept->second.label;
+            if (!file.sha256.isEmpty() && label.sha256 == file.sha256 && label.state != LabelState::Failed) {
                 store.restampLabel(file.path, file.size, file.modified);
                 ++summary.touched;
                 continue;
             }
         } else if (!file.sha256.isEmpty()) {
-            const auto gone = goneBySha.find(file.sha256);
-            if (gone != goneBySha.end()) {
-                store.moveLabel(gone->second, file.path, file.size, file.modified);
-                moved.insert(gone->second);
-                goneBySha.erase(gone);
+            const auto was = goneBySha.find(file.sha256);
+            if (was != goneBySha.end()) {
+                store.moveLabel(was->second, file.path, file.size, file.modified);
+                moved.insert(was->second);
+                goneBySha.erase(was);
                 ++summary.moved;
                 continue;
             }
@@ -149,17 +175,20 @@ IndexSummary indexFolders(CollectionStore &store, const QStringList &folders, co
             ++summary.failed;
     }
 
-    for (const auto &[path, label] : known) {
-        if (!present.count(path) && !moved.count(path)) {
-            store.removeLabel(path);
+    for (const KnownLabel *label : gone) {
+        if (!moved.count(label->path)) {
+            store.removeLabel(label->path);
             ++summary.removed;
         }
     }
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    for (const QString &folder : reachable) {
+    // Written, moved and restamped labels are marked seen as they are stored:
+    // only labels kept from an unreachable run need it, so an unchanged run
+    // writes nothing but the folder's time.
+    for (const QString &folder : markSeen)
         store.setSeen(folder, true);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const QString &folder : reachable)
         store.folderRefreshed({folder, now, true});
-    }
     return summary;
 }
 

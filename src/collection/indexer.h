@@ -25,8 +25,9 @@ struct IndexHooks {
     // Asked before each label is read: true ends the run there. Every label
     // finished stays; nothing is removed and no folder counts as refreshed.
     std::function<bool()> stopRequested;
-    // While the folders are searched, after each folder read: the label files
-    // found so far. A window takes its turn here; stopRequested is asked too.
+    // While the folders are searched, after each folder read, and while new or
+    // changed files are hashed, before each: the label files found so far. A
+    // window takes its turn here; while searching, stopRequested is asked too.
     std::function<void(int found)> searching;
 };
 

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <utility>
 
 namespace strovex {
 namespace {
@@ -73,6 +74,11 @@ CREATE TABLE files(
     PRIMARY KEY(label_id, seq)) WITHOUT ROWID;
 CREATE VIRTUAL TABLE search_text USING fts5(field UNINDEXED, item UNINDEXED, text, tokenize = 'unicode61');
 )sql",
+    // where-used --printer: a name's leading letters find its labels without
+    // reading every label's row; the index alone answers (state and path in it).
+    R"sql(
+CREATE INDEX labels_printer ON labels(printer COLLATE NOCASE, state, path);
+)sql",
 };
 constexpr int kMigrationCount = int(sizeof kMigrations / sizeof kMigrations[0]);
 static_assert(kMigrationCount == kCollectionSchemaVersion);
@@ -111,6 +117,37 @@ void wildcardFunction(sqlite3_context *context, int, sqlite3_value **argv)
     };
     const QStringView value = text(argv[1]);
     sqlite3_result_int(context, !value.isEmpty() && wildcardMatches(text(argv[0]), value));
+}
+
+// What every value matching where-used's `pattern` starts with, as SQLite's
+// NOCASE (which folds A-Z only) compares it, with the first text after them:
+// matches lie in [first, second). Empty when the pattern gives no such start.
+// It ends at a wildcard, at a character beyond ASCII and at k and s: the
+// Kelvin sign and the long s fold to those, which NOCASE does not know.
+std::pair<QString, QString> nocaseRange(const QString &pattern)
+{
+    QString start;
+    for (const QChar c : pattern) {
+        char16_t u = c.unicode();
+        if (u == u'*' || u == u'?' || u >= 0x80)
+            break;
+        if (u >= u'A' && u <= u'Z')
+            u = char16_t(u + 32);
+        if (u == u'k' || u == u's')
+            break;
+        start += QChar(u);
+    }
+    // The bound's last character must not be one NOCASE folds ('@' + 1 is 'A').
+    while (!start.isEmpty()) {
+        const char16_t next = char16_t(start.back().unicode() + 1);
+        if (next < u'A' || next > u'Z') {
+            QString bound = start;
+            bound.back() = QChar(next);
+            return {start, bound};
+        }
+        start.chop(1);
+    }
+    return {};
 }
 
 QString folderPrefix(const QString &folder)
@@ -157,14 +194,39 @@ QString defaultCollectionPath()
     return QFileInfo::exists(earlier) ? earlier : path;
 }
 
+// Statements of the per-label paths are prepared once per store and kept
+// (Kept): a label's writes then cost their rows, not a parse of each statement.
 class SqliteStore::Statement {
 public:
-    Statement(SqliteStore &store, const char *sql) : store_(store)
+    enum Lifetime { Once, Kept };
+    Statement(SqliteStore &store, const char *sql, Lifetime lifetime = Once) : store_(store)
     {
+        if (lifetime == Kept) {
+            KeptStatement &kept = store.kept_[sql];
+            if (!kept.busy) {
+                if (!kept.stmt
+                    && sqlite3_prepare_v3(store.db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept.stmt, nullptr) != SQLITE_OK)
+                    store.fail(QStringLiteral("cannot be read"));
+                kept.busy = true;
+                kept_ = &kept;
+                stmt_ = kept.stmt;
+                return;
+            }
+            // The same statement is in use further up: this one lives once.
+        }
         if (sqlite3_prepare_v2(store.db_, sql, -1, &stmt_, nullptr) != SQLITE_OK)
             store.fail(QStringLiteral("cannot be read"));
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    ~Statement()
+    {
+        if (!kept_) {
+            sqlite3_finalize(stmt_);
+            return;
+        }
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        kept_->busy = false;
+    }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
@@ -209,6 +271,7 @@ public:
 private:
     SqliteStore &store_;
     sqlite3_stmt *stmt_ = nullptr;
+    KeptStatement *kept_ = nullptr;
 };
 
 SqliteStore::SqliteStore(const QString &path, Mode mode, int busyWaitMs) : path_(path)
@@ -262,6 +325,8 @@ SqliteStore::SqliteStore(const QString &path, Mode mode, int busyWaitMs) : path_
 
 SqliteStore::~SqliteStore()
 {
+    for (auto &[sql, kept] : kept_)
+        sqlite3_finalize(kept.stmt);
     sqlite3_close_v2(db_);
 }
 
@@ -288,6 +353,11 @@ void SqliteStore::exec(const char *sql)
 {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("cannot be read or written"));
+}
+
+void SqliteStore::runKept(const char *sql)
+{
+    Statement(*this, sql, Statement::Kept).run();
 }
 
 void SqliteStore::checkAndMigrate(Mode mode)
@@ -369,7 +439,7 @@ std::vector<KnownLabel> SqliteStore::labelsUnder(const QString &folder)
 
 qint64 SqliteStore::labelId(const QString &path)
 {
-    Statement select(*this, "SELECT id FROM labels WHERE path = ?1");
+    Statement select(*this, "SELECT id FROM labels WHERE path = ?1", Statement::Kept);
     select.bind(1, path);
     return select.step() ? select.integer(0) : 0;
 }
@@ -377,16 +447,17 @@ qint64 SqliteStore::labelId(const QString &path)
 void SqliteStore::deleteContents(qint64 id)
 {
     for (const char *table : kContentTables) {
-        Statement remove(*this, QStringLiteral("DELETE FROM %1 WHERE label_id = ?1").arg(QLatin1String(table)).toUtf8());
+        Statement remove(*this, QStringLiteral("DELETE FROM %1 WHERE label_id = ?1").arg(QLatin1String(table)).toUtf8(),
+                         Statement::Kept);
         remove.bind(1, id).run();
     }
-    Statement search(*this, "DELETE FROM search_text WHERE rowid >= ?1 AND rowid < ?2");
+    Statement search(*this, "DELETE FROM search_text WHERE rowid >= ?1 AND rowid < ?2", Statement::Kept);
     search.bind(1, id * kSearchSpan).bind(2, (id + 1) * kSearchSpan).run();
 }
 
 void SqliteStore::putLabel(const IndexedLabel &label)
 {
-    exec("BEGIN IMMEDIATE");
+    runKept("BEGIN IMMEDIATE");
     try {
         qint64 id = labelId(label.path);
         const LabelInfoTexts &info = label.contents.info;
@@ -402,7 +473,8 @@ void SqliteStore::putLabel(const IndexedLabel &label)
                                       "name, title, author, version, printer, driver, printer_port, original_printer, "
                                       "form_name, length, width, speed, speed_unit, darkness, column_offset, "
                                       "row_offset, unit, unit_code) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
-                                      "?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26)");
+                                      "?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26)",
+                          Statement::Kept);
             put.bind(1, label.path).bind(2, label.size).bind(3, label.modified);
             put.bind(4, QString::fromLatin1(label.sha256)).bind(5, label.indexed).bind(6, stateText(label.state));
             put.bind(7, label.error).bind(8, label.seen).bind(9, info.Name).bind(10, info.Title).bind(11, info.Author);
@@ -421,7 +493,8 @@ void SqliteStore::putLabel(const IndexedLabel &label)
 
         const LabelContents &c = label.contents;
         qint64 searchRow = id * kSearchSpan;
-        Statement text(*this, "INSERT INTO search_text(rowid, field, item, text) VALUES(?1, ?2, ?3, ?4)");
+        Statement text(*this, "INSERT INTO search_text(rowid, field, item, text) VALUES(?1, ?2, ?3, ?4)",
+                       Statement::Kept);
         const auto searchable = [&](const QString &field, const QString &item, const QString &value) {
             if (value.isEmpty() || searchRow >= (id + 1) * kSearchSpan)
                 return;
@@ -430,7 +503,7 @@ void SqliteStore::putLabel(const IndexedLabel &label)
         searchable(QStringLiteral("Title"), {}, info.Title);
         searchable(QStringLiteral("Printer"), {}, info.Printer);
 
-        Statement object(*this, "INSERT INTO objects VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+        Statement object(*this, "INSERT INTO objects VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)", Statement::Kept);
         int seq = 0;
         for (const TObjectRow &o : c.objects) {
             object.bind(1, id).bind(2, seq++).bind(3, o.Name).bind(4, o.Type).bind(5, o.Contents).bind(6, o.Left);
@@ -439,7 +512,7 @@ void SqliteStore::putLabel(const IndexedLabel &label)
             searchable(QStringLiteral("Object name"), o.Name, o.Name);
             searchable(QStringLiteral("Object contents"), o.Name, o.Contents);
         }
-        Statement variable(*this, "INSERT INTO variables VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        Statement variable(*this, "INSERT INTO variables VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", Statement::Kept);
         seq = 0;
         for (const TVariableRow &v : c.variables) {
             variable.bind(1, id).bind(2, seq++).bind(3, v.ID).bind(4, v.Name).bind(5, v.Type).bind(6, v.Order);
@@ -447,7 +520,8 @@ void SqliteStore::putLabel(const IndexedLabel &label)
             searchable(QStringLiteral("Variable name"), v.Name, v.Name);
             searchable(QStringLiteral("Variable default value"), v.Name, v.DefaultValue);
         }
-        Statement database(*this, "INSERT INTO databases VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+        Statement database(*this, "INSERT INTO databases VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",
+                           Statement::Kept);
         seq = 0;
         for (const TDatabaseRow &d : c.databases) {
             database.bind(1, id).bind(2, seq++).bind(3, d.Name).bind(4, d.Description).bind(5, d.DriverType);
@@ -458,7 +532,7 @@ void SqliteStore::putLabel(const IndexedLabel &label)
             searchable(QStringLiteral("SQL"), d.Name, d.SQL);
             searchable(QStringLiteral("Connection string"), d.Name, d.ConnectionString);
         }
-        Statement function(*this, "INSERT INTO functions VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        Statement function(*this, "INSERT INTO functions VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", Statement::Kept);
         seq = 0;
         for (const TFunctionRow &f : c.functions) {
             const QByteArray hash = QCryptographicHash::hash(f.Script.toUtf8(), QCryptographicHash::Sha256).toHex();
@@ -468,19 +542,19 @@ void SqliteStore::putLabel(const IndexedLabel &label)
             searchable(QStringLiteral("Function name"), f.Name, f.Name);
             searchable(QStringLiteral("Script"), f.Name, f.Script);
         }
-        Statement font(*this, "INSERT INTO fonts VALUES(?1, ?2, ?3)");
+        Statement font(*this, "INSERT INTO fonts VALUES(?1, ?2, ?3)", Statement::Kept);
         seq = 0;
         for (const QString &name : c.fonts) {
             font.bind(1, id).bind(2, seq++).bind(3, name).run();
             searchable(QStringLiteral("Font"), {}, name);
         }
-        Statement file(*this, "INSERT INTO files VALUES(?1, ?2, ?3)");
+        Statement file(*this, "INSERT INTO files VALUES(?1, ?2, ?3)", Statement::Kept);
         seq = 0;
         for (const QString &name : c.files) {
             file.bind(1, id).bind(2, seq++).bind(3, name).run();
             searchable(QStringLiteral("Dependent file"), {}, name);
         }
-        exec("COMMIT");
+        runKept("COMMIT");
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
@@ -489,27 +563,27 @@ void SqliteStore::putLabel(const IndexedLabel &label)
 
 void SqliteStore::moveLabel(const QString &from, const QString &to, qint64 size, qint64 modified)
 {
-    Statement move(*this, "UPDATE labels SET path = ?2, size = ?3, modified = ?4, seen = 1 WHERE path = ?1");
+    Statement move(*this, "UPDATE labels SET path = ?2, size = ?3, modified = ?4, seen = 1 WHERE path = ?1", Statement::Kept);
     move.bind(1, from).bind(2, to).bind(3, size).bind(4, modified).run();
 }
 
 void SqliteStore::restampLabel(const QString &path, qint64 size, qint64 modified)
 {
-    Statement stamp(*this, "UPDATE labels SET size = ?2, modified = ?3, seen = 1 WHERE path = ?1");
+    Statement stamp(*this, "UPDATE labels SET size = ?2, modified = ?3, seen = 1 WHERE path = ?1", Statement::Kept);
     stamp.bind(1, path).bind(2, size).bind(3, modified).run();
 }
 
 void SqliteStore::removeLabel(const QString &path)
 {
-    exec("BEGIN IMMEDIATE");
+    runKept("BEGIN IMMEDIATE");
     try {
         const qint64 id = labelId(path);
         if (id) {
             deleteContents(id);
-            Statement remove(*this, "DELETE FROM labels WHERE id = ?1");
+            Statement remove(*this, "DELETE FROM labels WHERE id = ?1", Statement::Kept);
             remove.bind(1, id).run();
         }
-        exec("COMMIT");
+        runKept("COMMIT");
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
@@ -519,7 +593,8 @@ void SqliteStore::removeLabel(const QString &path)
 void SqliteStore::setSeen(const QString &folder, bool seen)
 {
     const QString prefix = folderPrefix(folder);
-    Statement update(*this, "UPDATE labels SET seen = ?3 WHERE path >= ?1 AND path < ?2");
+    // Rows already so are not written again: a folder offline run after run costs no write.
+    Statement update(*this, "UPDATE labels SET seen = ?3 WHERE path >= ?1 AND path < ?2 AND seen <> ?3");
     update.bind(1, prefix).bind(2, belowBound(prefix)).bind(3, seen).run();
 }
 
@@ -638,9 +713,22 @@ std::vector<UseRow> SqliteStore::uses(UseKind kind, const QString &pattern)
         }
     };
     switch (kind) {
-    case UseKind::Printer:
-        collect("SELECT path, '', printer FROM labels WHERE state = 'read' AND wildcard(?1, printer)", 1);
+    case UseKind::Printer: {
+        const auto [start, bound] = nocaseRange(pattern);
+        if (start.isEmpty()) {
+            collect("SELECT path, '', printer FROM labels INDEXED BY labels_printer "
+                    "WHERE state = 'read' AND wildcard(?1, printer)",
+                    1);
+            break;
+        }
+        Statement rows(*this, "SELECT path, printer FROM labels "
+                              "WHERE printer >= ?2 COLLATE NOCASE AND printer < ?3 COLLATE NOCASE "
+                              "AND state = 'read' AND wildcard(?1, printer)");
+        rows.bind(1, pattern).bind(2, start).bind(3, bound);
+        while (rows.step())
+            result.push_back({rows.text(0), {}, {rows.text(1)}});
         break;
+    }
     case UseKind::Font: {
         // The label's fonts, and each text, paragraph or barcode object with the
         // font its additional information starts with. A text object's font is

@@ -6,14 +6,17 @@
 #include "collection/collection_store.h"
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace strovex {
 
 // The schema this build writes (PRAGMA user_version). Older files are migrated
 // step by step when opened for writing.
-constexpr int kCollectionSchemaVersion = 1;
+constexpr int kCollectionSchemaVersion = 2;
 
 // "collection.sqlite" in dataFolder(), beside the run journals, for the CLI
 // and the app alike; an index the first versions kept in the CLI's own data
@@ -51,13 +54,20 @@ public:
 private:
     class Statement;
     void exec(const char *sql);
+    void runKept(const char *sql); // one statement, prepared once per store
     [[noreturn]] void fail(const QString &what) const;
     void checkAndMigrate(Mode mode);
     void deleteContents(qint64 labelId);
     qint64 labelId(const QString &path);
 
+    struct KeptStatement {
+        sqlite3_stmt *stmt = nullptr;
+        bool busy = false;
+    };
+
     QString path_;
     sqlite3 *db_ = nullptr;
+    std::unordered_map<std::string, KeptStatement> kept_; // by SQL text
     bool writable_ = false;
 };
 

@@ -65,4 +65,10 @@ QString notARegularFile(const QString &path);
 // Whether the two names lead to one existing file (through links too).
 bool isSameFile(const QString &first, const QString &second);
 
+// A file's size and modification time (milliseconds since the epoch, UTC),
+// through links, as QFileInfo gives them but without its conversion to local
+// time and back (on POSIX a time-zone file check each); false when there is
+// no such file.
+bool fileStamp(const QString &path, qint64 &size, qint64 &modified);
+
 } // namespace strovex

@@ -275,4 +275,15 @@ bool isSameFile(const QString &first, const QString &second)
            && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool fileStamp(const QString &path, qint64 &size, qint64 &modified)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    size = qint64(info.st_size);
+    // As Qt reads the time: whole seconds, then the milliseconds of the nanoseconds.
+    modified = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    return true;
+}
+
 } // namespace strovex

@@ -49,4 +49,14 @@ bool isSameFile(const QString &first, const QString &second)
     return a.exists() && b.exists() && a.canonicalFilePath().compare(b.canonicalFilePath(), Qt::CaseInsensitive) == 0;
 }
 
+bool fileStamp(const QString &path, qint64 &size, qint64 &modified)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    size = info.size();
+    modified = info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+    return true;
+}
+
 } // namespace strovex

@@ -147,6 +147,57 @@ TEST(CollectionStore, WhereUsedFindsEveryKindByItsRule)
     }
 }
 
+// The store narrows a printer question by the name's leading letters before
+// the wildcard rule decides; no printer the rule matches may be lost there:
+// not by letter case, not where a character beyond ASCII folds to k or s
+// (Kelvin sign, long s), not at the edges of the range.
+TEST(CollectionStore, WhereUsedPrinterLosesNoMatchByNarrowing)
+{
+    TempDir dir;
+    SqliteStore store(dir.file(QStringLiteral("index.sqlite")), SqliteStore::Mode::Write);
+    const char16_t *printers[] = {u"Dock A", u"dock b", u"DOCK", u"Docks", u"Dod", u"\u212Aitchen", u"Kitchen",
+                                  u"Pa\u017Fta", u"Pasta", u"Mail@", u"Mail@1", u"MailA", u"\u00C9tage", u"\u00E9tage"};
+    int n = 0;
+    for (const char16_t *printer : printers) {
+        IndexedLabel label = indexedLabel(dir.file(QStringLiteral("p%1.lbl").arg(n++, 2, 10, QLatin1Char('0'))));
+        label.contents.info.Printer = QString::fromUtf16(printer);
+        store.putLabel(label);
+    }
+    IndexedLabel refused = indexedLabel(dir.file(QStringLiteral("refused.lbl")));
+    refused.state = LabelState::Refused;
+    refused.contents.info.Printer = QStringLiteral("Dock A");
+    store.putLabel(refused); // only labels read count
+
+    struct Case {
+        const char16_t *pattern;
+        std::vector<const char16_t *> found; // the printers, by label
+    };
+    const Case cases[] = {
+        {u"dock", {u"DOCK"}},
+        {u"DOCK ?", {u"Dock A", u"dock b"}},
+        {u"dock*", {u"Dock A", u"dock b", u"DOCK", u"Docks"}},
+        {u"do?", {u"Dod"}},
+        {u"kitchen", {u"\u212Aitchen", u"Kitchen"}},
+        {u"pasta", {u"Pa\u017Fta", u"Pasta"}},
+        {u"mail@*", {u"Mail@", u"Mail@1"}},
+        {u"MAILa", {u"MailA"}},
+        {u"\u00E9tage", {u"\u00C9tage", u"\u00E9tage"}},
+        {u"*", {u"Dock A", u"dock b", u"DOCK", u"Docks", u"Dod", u"\u212Aitchen", u"Kitchen", u"Pa\u017Fta",
+                u"Pasta", u"Mail@", u"Mail@1", u"MailA", u"\u00C9tage", u"\u00E9tage"}},
+    };
+    for (const Case &c : cases) {
+        QStringList found;
+        for (const WhereUsed &label : whereUsed(store, UseKind::Printer, QString::fromUtf16(c.pattern))) {
+            for (const WhereUsedItem &item : label.items)
+                found << item.value;
+        }
+        QStringList expected;
+        for (const char16_t *hit : c.found)
+            expected << QString::fromUtf16(hit);
+        EXPECT_EQ(found, expected) << QString::fromUtf16(c.pattern).toStdString();
+    }
+}
+
 namespace {
 
 QByteArray sqliteFile(const QString &path, const char *sql)
