@@ -176,12 +176,7 @@ TEST_F(FileStoreTest, ANameThatIsNotASettingsFileGivesDefaultsAndIsNotWrittenThr
     const QString notes = dir.write(QStringLiteral("notes.txt"), "my notes\n");
     const QString fifo = dir.file(QStringLiteral("fifo"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    // A node of /dev/zero's kind in the test's own folder where the user may
-    // make one (root, as in CI): a faulty store that wrote through the link
-    // would then replace this node, never the machine's /dev/zero.
-    QString zero = dir.file(QStringLiteral("zero"));
-    if (::mknod(QFile::encodeName(zero).constData(), S_IFCHR | 0600, makedev(1, 5)) != 0)
-        zero = QStringLiteral("/dev/zero");
+    const QString zero = dir.zeroDevice(QStringLiteral("zero"));
     for (const QString &target : {fifo, zero, notes}) {
         QFile::remove(path);
         QDir().mkpath(dir.file(QStringLiteral("Strovex")));

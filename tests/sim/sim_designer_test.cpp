@@ -217,11 +217,11 @@ TEST_F(Sim, OpenFailuresReturnNothingAndExplainWhy)
     dir.write(QStringLiteral("array.lbl"), "[1, 2]");
     dir.write(QStringLiteral("empty.lbl"), "");
     QDir().mkpath(dir.file(QStringLiteral("folder.lbl")));
-#ifndef _WIN32 // FIFOs and a link to /dev/zero: POSIX file-system behaviour
+#ifndef _WIN32 // FIFOs and a link to a zero device: POSIX file-system behaviour
     // Nothing that is not a regular file is read: a FIFO would block the open,
     // /dev/zero would be read until memory ran out.
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file(QStringLiteral("fifo.lbl"))).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.file(QStringLiteral("zero.lbl"))));
+    ASSERT_TRUE(QFile::link(dir.zeroDevice(QStringLiteral("zero")), dir.file(QStringLiteral("zero.lbl"))));
 #endif
     // Sparse: larger than the limit without taking the disk space.
     QFile large(dir.file(QStringLiteral("large.lbl")));

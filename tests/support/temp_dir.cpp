@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
 namespace strovex::test {
 
 TempDir::TempDir() = default;
@@ -51,5 +56,15 @@ void copyTree(const QString &from, const QString &to)
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     }
 }
+
+#ifndef _WIN32
+QString TempDir::zeroDevice(const QString &name) const
+{
+    const QString node = file(name);
+    if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 5)) == 0)
+        return node;
+    return QStringLiteral("/dev/zero");
+}
+#endif
 
 } // namespace strovex::test

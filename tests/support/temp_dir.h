@@ -15,6 +15,12 @@ public:
     // Copies a file into the folder and returns the copy's path.
     QString copy(const QString &source, const QString &name = {}) const;
     QString write(const QString &name, const QByteArray &bytes) const;
+#ifndef _WIN32
+    // A character device of /dev/zero's kind named `name` in this folder, where
+    // the user may make one (root, as CI runs); else /dev/zero itself. A faulty
+    // writer handed it as root then replaces this node, never the machine's.
+    QString zeroDevice(const QString &name) const;
+#endif
 
 private:
     QTemporaryDir dir_;

@@ -276,7 +276,7 @@ TEST_F(FindFilesOnDisk, LinksLoopsAndThingsThatAreNoFiles)
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/sub"), root + QStringLiteral("/other/tosub")));
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/a.lbl"), root + QStringLiteral("/other/link.lbl")));
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/nowhere"), root + QStringLiteral("/other/dangling.lbl")));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), root + QStringLiteral("/other/zero.lbl")));
+    ASSERT_TRUE(QFile::link(dir.zeroDevice(QStringLiteral("zero")), root + QStringLiteral("/other/zero.lbl")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("/other/fifo.lbl")).constData(), 0600), 0);
     // /sub is reached first through other/tosub and not again under its own name;
     // the loop back to the root is never entered. Links to files count as files.
