@@ -63,12 +63,33 @@ strovex_windows_app_tests() (
     # passes WINEQT_* as QT_*.
     local fonts=/usr/share/fonts/truetype/dejavu
     [ -f "$fonts/DejaVuSansMono.ttf" ] || { echo "Windows programs: no fonts in $fonts" >&2; return 1; }
+    # Each suite's whole output goes to a log of its own: a suite that dies or
+    # hangs says where in its log, and the others still run.
+    local logs="$WIN_APP_BUILD/suite-logs" failed_suites=() status
+    rm -rf "$logs"
+    mkdir -p "$logs"
     for suite in "${shared_suites[@]}"; do
+        status=0
         # Headless: widget suites on the offscreen platform.
         QT_QPA_PLATFORM=offscreen WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR="$(wine_path "$fonts")" \
-            timeout 900 wine "$WIN_APP_BUILD/$suite.exe" --gtest_brief=1 \
-            || { echo "Windows programs: the suite $suite failed under Wine" >&2; return 1; }
+            timeout 900 wine "$WIN_APP_BUILD/$suite.exe" >"$logs/$suite.log" 2>&1 </dev/null || status=$?
+        if [ "$status" -eq 0 ] && grep -q '^\[  PASSED  \]' "$logs/$suite.log"; then
+            echo "$suite: $(grep '^\[  PASSED  \]' "$logs/$suite.log" | tail -n 1)"
+            continue
+        fi
+        failed_suites+=("$suite")
+        local why="exit status $status"
+        [ "$status" -eq 124 ] && why+=", stopped after 900 s"
+        {
+            echo "Windows programs: the suite $suite failed under Wine ($why); the end of its log:"
+            grep '^\[  FAILED  \]' "$logs/$suite.log" || true
+            tail -n 80 "$logs/$suite.log"
+        } >&2
     done
+    if [ ${#failed_suites[@]} -gt 0 ]; then
+        echo "Windows programs: suites failed under Wine: ${failed_suites[*]} (logs: $logs)" >&2
+        return 1
+    fi
     echo "Windows programs: the shared suites passed under Wine in $((SECONDS - suites_started)) s"
 
     local proof="$WIN_APP_BUILD/proof"
