@@ -273,6 +273,19 @@ static QList<QRect> availableScreenAreas()
     return areas;
 }
 
+static QList<ScreenScale> screenScales()
+{
+    QList<ScreenScale> scales;
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (primary)
+        scales.push_back({primary->geometry(), primary->devicePixelRatio()});
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen != primary)
+            scales.push_back({screen->geometry(), screen->devicePixelRatio()});
+    }
+    return scales;
+}
+
 // The frame as the window system knows it now; QWidget's own frame geometry
 // catches up only when the window next moves or is resized. A hidden window
 // may have no frame there any more: then the last one the widget saw.
@@ -293,7 +306,8 @@ static QMargins frameMarginsOf(const QWidget &window)
 void TfrmMain::applyStoredBounds()
 {
     const TMainFormSettings &s = *settings_;
-    const QRect outer = fitWindowBounds(QRect(s.Left, s.Top, s.Width, s.Height), availableScreenAreas());
+    const QRect stored = toLogicalBounds(QRect(s.Left, s.Top, s.Width, s.Height), screenScales());
+    const QRect outer = fitWindowBounds(stored, availableScreenAreas());
     outerSize_ = outer.size();
     resize(outerSize_);
     move(outer.topLeft());
@@ -325,6 +339,7 @@ void TfrmMain::storeBounds()
     QRect bounds = geometry().marginsAdded(margins);
     if (isMinimized() && !isMaximized())
         bounds = normalGeometry().marginsAdded(margins);
+    bounds = toPhysicalBounds(bounds, screenScales());
     s.Width = bounds.width();
     s.Height = bounds.height();
     s.Left = bounds.left();

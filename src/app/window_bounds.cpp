@@ -1,6 +1,8 @@
 #include "app/window_bounds.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace strovex {
 namespace {
@@ -22,7 +24,70 @@ QRect movedInto(QRect bounds, const QRect &area)
     return bounds;
 }
 
+// Scaled and rounded, kept within an int however damaged the stored value.
+int scaled(double value, double factor)
+{
+    const double result = std::round(value * factor);
+    return static_cast<int>(std::clamp(result, double(std::numeric_limits<int>::min()),
+                                       double(std::numeric_limits<int>::max())));
+}
+
+double factorOf(const ScreenScale &screen)
+{
+    return screen.ratio > 0 ? screen.ratio : 1.0;
+}
+
+// The screen holding `corner`, read in the screens' logical areas or in
+// their physical ones (origin kept, size times the ratio).
+const ScreenScale *screenAt(const QPoint &corner, const QList<ScreenScale> &screens, bool physical)
+{
+    if (screens.isEmpty())
+        return nullptr;
+    for (const ScreenScale &screen : screens) {
+        QRect area = screen.geometry;
+        if (physical)
+            area.setSize(QSize(scaled(area.width(), factorOf(screen)), scaled(area.height(), factorOf(screen))));
+        if (area.contains(corner))
+            return &screen;
+    }
+    return &screens.front();
+}
+
+// The size always scales; the position scales about the screen's origin,
+// which Qt keeps the same in both units.
+QRect convert(const QRect &bounds, const QList<ScreenScale> &screens, bool toPhysical)
+{
+    const ScreenScale *screen = screenAt(bounds.topLeft(), screens, !toPhysical);
+    if (!screen)
+        return bounds;
+    const double factor = toPhysical ? factorOf(*screen) : 1.0 / factorOf(*screen);
+    const QSize size(scaled(bounds.width(), factor), scaled(bounds.height(), factor));
+    if (bounds.left() == -1 || bounds.top() == -1)
+        return QRect(bounds.topLeft(), size);
+    const QPoint origin = screen->geometry.topLeft();
+    const auto moved = [factor](int value, int from) {
+        return scaled(std::round((double(value) - from) * factor) + from, 1.0);
+    };
+    // The far edge must stay within an int too.
+    const auto fitted = [](int corner, int extent) {
+        return int(std::min<long long>(corner, 1LL + std::numeric_limits<int>::max() - std::max(extent, 1)));
+    };
+    return QRect(QPoint(fitted(moved(bounds.left(), origin.x()), size.width()),
+                        fitted(moved(bounds.top(), origin.y()), size.height())),
+                 size);
+}
+
 } // namespace
+
+QRect toPhysicalBounds(const QRect &logical, const QList<ScreenScale> &screens)
+{
+    return convert(logical, screens, true);
+}
+
+QRect toLogicalBounds(const QRect &physical, const QList<ScreenScale> &screens)
+{
+    return convert(physical, screens, false);
+}
 
 QRect fitWindowBounds(const QRect &stored, const QList<QRect> &screens)
 {

@@ -20,4 +20,19 @@ inline constexpr QSize kMinimumWindowSize{320, 240};
 // centred on the primary screen. Without screens the stored bounds come back.
 QRect fitWindowBounds(const QRect &stored, const QList<QRect> &screens);
 
+// A screen as Qt reports it: its area in device-independent pixels and how
+// many of the screen's own pixels each of those is.
+struct ScreenScale {
+    QRect geometry;
+    qreal ratio = 1.0;
+};
+
+// Bounds are stored in the screen's own pixels, so that a change of scaling
+// between runs leaves the window the size it was on that screen. Qt works in
+// device-independent pixels: these convert, by the screen the window's
+// corner is on (the first screen when it is on none). Left and top -1 (not
+// positioned) stay -1; only the size is converted then.
+QRect toPhysicalBounds(const QRect &logical, const QList<ScreenScale> &screens);
+QRect toLogicalBounds(const QRect &physical, const QList<ScreenScale> &screens);
+
 } // namespace strovex
