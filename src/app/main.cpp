@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 #include "app/exit_after_first_paint.h"
 #include "app/main_window.h"
+#include "platform/console.h"
 #include "platform/qt_dialog_memory.h"
 #include "platform/services.h"
 #include "sim/sim_designer.h"
@@ -40,10 +41,10 @@ static std::optional<int> answerWithoutWindow(const strovex::CommandLine &comman
         return std::nullopt;
     case strovex::CommandLine::Action::Help:
     case strovex::CommandLine::Action::Version:
-        std::fputs(commandLine.text.toLocal8Bit().constData(), stdout);
+        strovex::writeWindowlessAnswer(commandLine.text, false);
         return 0;
     case strovex::CommandLine::Action::Usage:
-        std::fputs(commandLine.text.toLocal8Bit().constData(), stderr);
+        strovex::writeWindowlessAnswer(commandLine.text, true);
         return 2;
     }
     return std::nullopt;

@@ -27,6 +27,13 @@ ProgramArguments programArguments(int argc, char **argv);
 // Whether `stream` (stdout or stderr) is an interactive terminal or console.
 bool isTerminal(std::FILE *stream);
 
+// The GUI program's answer to --help, --version or a wrong option, given
+// before any window: on the standard output (the error output when
+// `isError`). On Windows a GUI program started from a console has no
+// standard output of its own: there the answer goes to that console, or to
+// a message box when there is none.
+void writeWindowlessAnswer(const QString &text, bool isError);
+
 // A text stream writing to `stream` (stdout or stderr) as described above.
 // The stream owns what it writes through.
 class StandardStream {

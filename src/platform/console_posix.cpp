@@ -17,6 +17,13 @@ bool isTerminal(std::FILE *stream)
     return isatty(fileno(stream)) != 0;
 }
 
+void writeWindowlessAnswer(const QString &text, bool isError)
+{
+    std::FILE *stream = isError ? stderr : stdout;
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
 StandardStream::StandardStream(std::FILE *stream) : text_(std::make_unique<QTextStream>(stream)) {}
 
 StandardStream::~StandardStream()

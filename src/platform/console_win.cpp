@@ -51,6 +51,14 @@ bool isTerminal(std::FILE *stream)
     return _isatty(_fileno(stream)) != 0;
 }
 
+void writeWindowlessAnswer(const QString &text, bool isError)
+{
+    const QByteArray utf8 = text.toUtf8();
+    win::answerOutsideWindow(isError ? 2 : 1, std::string_view(utf8.constData(), size_t(utf8.size())),
+                             std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size())),
+                             u"Strovex");
+}
+
 StandardStream::StandardStream(std::FILE *stream)
 {
     void *handle = handleOf(stream);

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <cstdio>
+#include <string>
 
 namespace strovex::win {
 
@@ -37,17 +37,52 @@ bool writeConsole(void *handle, std::u16string_view text)
     return true;
 }
 
-bool attachParentConsole()
+namespace {
+
+bool writeBytes(HANDLE handle, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const DWORD size = bytes.size() < (1u << 20) ? DWORD(bytes.size()) : DWORD(1u << 20);
+        if (!WriteFile(handle, bytes.data(), size, &written, nullptr) || written == 0)
+            return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+bool writeToParentConsole(std::u16string_view text)
 {
     if (!AttachConsole(ATTACH_PARENT_PROCESS))
         return false;
-    FILE *stream = nullptr;
-    // Only where the parent gave no redirection of its own.
-    if (!isConsole(standardHandle(1)) && GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN)
-        freopen_s(&stream, "CONOUT$", "w", stdout);
-    if (!isConsole(standardHandle(2)) && GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_UNKNOWN)
-        freopen_s(&stream, "CONOUT$", "w", stderr);
-    return true;
+    bool written = false;
+    const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console != INVALID_HANDLE_VALUE) {
+        written = writeConsole(console, text);
+        CloseHandle(console);
+    }
+    FreeConsole();
+    return written;
+}
+
+} // namespace
+
+void answerOutsideWindow(int stream, std::string_view utf8, std::u16string_view text, std::u16string_view caption)
+{
+    void *handle = standardHandle(stream);
+    if (writeConsole(handle, text))
+        return;
+    if (handle) {
+        const DWORD type = GetFileType(handle);
+        if ((type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR) && writeBytes(handle, utf8))
+            return;
+    }
+    if (writeToParentConsole(text))
+        return;
+    const std::wstring message(text.begin(), text.end());
+    const std::wstring title(caption.begin(), caption.end());
+    MessageBoxW(nullptr, message.c_str(), title.c_str(), MB_OK | (stream == 2 ? MB_ICONERROR : MB_ICONINFORMATION));
 }
 
 } // namespace strovex::win

@@ -16,9 +16,13 @@ bool isConsole(void *handle);
 // written nothing, when the handle is not a console or the console refuses.
 bool writeConsole(void *handle, std::u16string_view text);
 
-// A program of the GUI subsystem has no console: attaches it to the console of
-// the process that started it, when that one has one, and points the C
-// runtime's stdout and stderr at it. Returns whether it did.
-bool attachParentConsole();
+// How a program of the GUI subsystem answers on its standard output (1) or
+// error (2) before it has a window: a console it was given gets `text`
+// through the console's own call, a redirection (file, pipe or device) the
+// `utf8` bytes. With neither, the console of the process that started it, if
+// that one has one; else a message box with `caption` (an error's icon for
+// stream 2). cmd.exe does not wait for a GUI program, so there the answer
+// follows its prompt.
+void answerOutsideWindow(int stream, std::string_view utf8, std::u16string_view text, std::u16string_view caption);
 
 } // namespace strovex::win
