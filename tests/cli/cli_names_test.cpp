@@ -17,7 +17,7 @@ namespace {
 
 const QByteArray kLabel = R"({"SimulatedLabel": 1, "PrinterName": "Old"})";
 
-CliResult runNative(const QList<QByteArray> &args)
+[[maybe_unused]] CliResult runNative(const QList<QByteArray> &args) // used where names are bytes
 {
     CliResult result;
     QTextStream out(&result.out);

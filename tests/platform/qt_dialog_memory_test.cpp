@@ -9,6 +9,7 @@
 using namespace strovex;
 using namespace strovex::test;
 
+#ifndef Q_OS_WIN // the Windows build skips the one test that uses these
 namespace {
 
 // As a file dialog leaves it on closing.
@@ -25,6 +26,7 @@ QStringList dialogGroups()
 }
 
 } // namespace
+#endif
 
 TEST(QtDialogMemory, WhatTheDialogsWroteInARunGoesAtItsEndAndWhatWasThereStays)
 {
