@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -382,14 +383,16 @@ TLabelInfo *TfrmMain::activeView() const
 int TfrmMain::FindLabelPage(const QString &path) const
 {
     for (int i = 0; i < PageControl1_->count(); ++i) {
-        if (PageControl1_->tabToolTip(i) == path)
+        if (PageControl1_->tabToolTip(i) == QDir::toNativeSeparators(path))
             return i;
     }
     return -1;
 }
 
-void TfrmMain::OpenLabelFile(const QString &path)
+void TfrmMain::OpenLabelFile(const QString &given)
 {
+    // Shown, remembered and handed on as the system writes paths.
+    const QString path = QDir::toNativeSeparators(given);
     const int existing = FindLabelPage(path);
     if (existing != -1) {
         PageControl1_->setCurrentIndex(existing);
@@ -778,7 +781,7 @@ void TfrmMain::actCompareWithExecute()
     picker.setNameFilter(QStringLiteral("Label files (*.lbl)"));
     if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty())
         return;
-    const QString other = picker.selectedFiles().front();
+    const QString other = QDir::toNativeSeparators(picker.selectedFiles().front());
     TfrmCompare dialog(this, view->FFileName(), other,
                        compareLabelWithFile(session_.app(), view->handles(), view->FFileName(), other));
     dialog.exec();

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -23,7 +24,7 @@ std::optional<QString> replaceFile(const QString &path, const QByteArray &bytes,
         QString reason = file.errorString();
         const QFileInfo folder(target.absolutePath());
         if (folder.isDir() && !folder.isWritable())
-            reason += QStringLiteral(" The folder \"%1\" does not allow new files.").arg(folder.filePath());
+            reason += QStringLiteral(" The folder \"%1\" does not allow new files.").arg(QDir::toNativeSeparators(folder.filePath()));
         return reason;
     }
     for (qint64 done = 0; done < bytes.size();) {

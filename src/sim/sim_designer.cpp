@@ -447,7 +447,8 @@ private:
         if (path.trimmed().isEmpty())
             return refuse(QStringLiteral("No file name was given."));
         const QFileInfo info(path);
-        const QString absolute = info.absoluteFilePath();
+        // The designer names its files as the system does (backslashes on Windows).
+        const QString absolute = QDir::toNativeSeparators(info.absoluteFilePath());
         if (!info.exists())
             return refuse(QStringLiteral("The file \"%1\" does not exist.").arg(absolute));
         if (info.isDir())

@@ -647,7 +647,8 @@ QString Document::resolvePath(const QString &path) const
         return path;
     QString relative = path;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QDir::cleanPath(QFileInfo(filePath).absolutePath() + QLatin1Char('/') + relative);
+    // Written as the system writes paths, as a designer running there would.
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(filePath).absolutePath() + QLatin1Char('/') + relative));
 }
 
 DispatchRef makeLabel(std::shared_ptr<AppState> app, std::shared_ptr<Document> doc)

@@ -19,7 +19,6 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
-#include <QDir>
 #include <QMenu>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -483,7 +482,8 @@ TEST_F(AppTest, CompareWithShowsTheDifferencesInAGrid)
 
     EXPECT_EQ(result, QStringLiteral("4 differences."));
     EXPECT_EQ(rows, (QStringList{
-                        QStringLiteral("Label Info |  | Name | %1 | %2").arg(left, right),
+                        QStringLiteral("Label Info |  | Name | %1 | %2")
+                            .arg(QDir::toNativeSeparators(left), QDir::toNativeSeparators(right)),
                         QStringLiteral("Label Info |  | Printer | Dock 3 | Dock 9"),
                         QStringLiteral("Objects | Frame |  | absent | present"),
                         QStringLiteral("Functions | Check | Script | a\r\nb\r\n | a\r\nc\r\n"),

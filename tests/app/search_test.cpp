@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 
 #include <QAction>
+#include <QDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -110,7 +111,7 @@ TEST_F(SearchTest, MatchesAreWholeCaseSensitiveValuesInTheGridsDisplayOrder)
         search(QString::fromUtf8(c.text));
         const QStringList lines = treeLines(results());
         ASSERT_FALSE(lines.isEmpty());
-        EXPECT_EQ(lines.front(), label) << "the label row is the label's file name";
+        EXPECT_EQ(lines.front(), QDir::toNativeSeparators(label)) << "the label row is the label's file name";
         EXPECT_EQ(lines.mid(1), c.below);
     }
 }
@@ -139,8 +140,9 @@ TEST_F(SearchTest, ThePaneAppearsWithTheFirstSearchAndResultsAccumulateAcrossClo
 
     w.OpenLabelFile(label);
     search(QStringLiteral("Zeta"));
+    const QString native = QDir::toNativeSeparators(label);
     EXPECT_EQ(treeLines(results()),
-              (QStringList{label, QStringLiteral("  Variables"), QStringLiteral("    Name: Batch"), label, label,
+              (QStringList{native, QStringLiteral("  Variables"), QStringLiteral("    Name: Batch"), native, native,
                            QStringLiteral("  Variables"), QStringLiteral("    Name: Zeta")}));
     EXPECT_TRUE(results().isVisible());
 }

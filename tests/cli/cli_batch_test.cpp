@@ -160,6 +160,8 @@ TEST_F(CliTest, BatchCommandsPrintTheDialogsReportAndChangeWhatTheCoreRunChanges
             c.core(fileList(c, coreRoot), app, coreRoot, report);
         }
         QStringList expected = report.lines();
+        // Names the designer gave back are in the system's own form.
+        expected.replaceInStrings(QDir::toNativeSeparators(coreRoot), QDir::toNativeSeparators(cliRoot));
         expected.replaceInStrings(coreRoot, cliRoot);
         // A designer's line break stays visible in its line, as info shows one.
         for (QString &line : expected)

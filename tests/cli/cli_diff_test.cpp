@@ -6,6 +6,7 @@
 #include "journal/run_journal.h"
 #include "journal/runs_list.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,8 +42,8 @@ TEST_F(CliTest, DiffOfTwoLabelsWithFixedOutput)
                               QStringLiteral("--- ") + a,
                               QStringLiteral("+++ ") + b,
                               QStringLiteral("Label Info: Name"),
-                              QStringLiteral("  - ") + a,
-                              QStringLiteral("  + ") + b,
+                              QStringLiteral("  - ") + QDir::toNativeSeparators(a),
+                              QStringLiteral("  + ") + QDir::toNativeSeparators(b),
                               QStringLiteral("Label Info: Printer"),
                               QStringLiteral("  - Dock 3"),
                               QStringLiteral("  + Dock 9"),

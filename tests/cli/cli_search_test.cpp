@@ -5,6 +5,8 @@
 #include "app/search_label.h"
 #include "inspect/label_rows.h"
 
+#include <QDir>
+
 using namespace strovex;
 using namespace strovex::test;
 
@@ -64,11 +66,12 @@ TEST_F(CliTest, SearchPrintsTheAppsResultRows)
     }
     // Rows in the grids' initial order (by name), the name line before the default-value line.
     EXPECT_EQ(runCliCaptured({QStringLiteral("search"), path, QStringLiteral("Article")}).out,
-              printedLines({path, QStringLiteral("  Objects"), QStringLiteral("    Name: Article"),
+              printedLines({QDir::toNativeSeparators(path), QStringLiteral("  Objects"), QStringLiteral("    Name: Article"),
                             QStringLiteral("  Variables"), QStringLiteral("    Name: Article"),
                             QStringLiteral("    Default value: Article"), QStringLiteral("    Default value: Article")}));
     // Nothing found: the label row alone.
-    EXPECT_EQ(runCliCaptured({QStringLiteral("search"), path, QStringLiteral("Artic")}).out, printedLines({path}));
+    EXPECT_EQ(runCliCaptured({QStringLiteral("search"), path, QStringLiteral("Artic")}).out,
+              printedLines({QDir::toNativeSeparators(path)}));
 }
 
 TEST_F(CliTest, SearchOfALabelThatCannotBeOpened)

@@ -79,7 +79,7 @@ TEST_F(LabelViewTest, LoadFillsFontsFilesPreviewAndSelectsPreview)
     view.show();
     QApplication::processEvents();
     ASSERT_TRUE(view.LoadLabel(app, fixture("box.lbl")));
-    EXPECT_EQ(view.FFileName(), fixture("box.lbl"));
+    EXPECT_EQ(view.FFileName(), QDir::toNativeSeparators(fixture("box.lbl")));
     EXPECT_EQ(items(view.findChild<QListWidget *>(QStringLiteral("tlsbFonts"))),
               (QStringList{QStringLiteral("Arial"), QStringLiteral("Courier New")}));
     EXPECT_EQ(items(view.findChild<QListWidget *>(QStringLiteral("tlsbFiles"))).size(), 2);

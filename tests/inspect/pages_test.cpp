@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -141,7 +142,7 @@ TEST_F(Pages, LabelInfoKeepsWhatWasReadBeforeAFailure)
     LabelContents read;
     EXPECT_THROW(readLabelContents(LabelHandles::fromLabel(label), read), AutomationError);
     page.showTexts(read.info);
-    EXPECT_EQ(child<QLineEdit>(&page, "tedtName")->text(), labels.lastPath());
+    EXPECT_EQ(child<QLineEdit>(&page, "tedtName")->text(), QDir::toNativeSeparators(labels.lastPath()));
     EXPECT_EQ(child<QLineEdit>(&page, "tedtPrinter")->text(), QString());
 }
 

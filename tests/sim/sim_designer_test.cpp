@@ -79,7 +79,7 @@ TEST_F(Sim, ReadsEveryInterfaceOfAnOpenedLabel)
     const IQuillmark label = app.OpenLabel(path);
     ASSERT_FALSE(label.isNull());
 
-    EXPECT_EQ(label.FileName(), path);
+    EXPECT_EQ(label.FileName(), QDir::toNativeSeparators(path));
     EXPECT_EQ(label.Version(), 6);
     EXPECT_EQ(label.PrinterName(), QStringLiteral("Dock 3 Thermal"));
     EXPECT_EQ(label.PrinterPort(), QStringLiteral("USB001:"));
@@ -94,7 +94,7 @@ TEST_F(Sim, ReadsEveryInterfaceOfAnOpenedLabel)
     EXPECT_EQ(label.GetSpeedUnit(label.PrinterName()), QStringLiteral("inch/s"));
     EXPECT_EQ(label.GetDarknessValues(label.PrinterName()), QStringLiteral("1,2,3"));
     // Graphics paths are reported against the label's folder; a space puts the file in quotes.
-    EXPECT_EQ(label.GetDependentFiles(), dir.file(QStringLiteral("pictures/logo.bmp")));
+    EXPECT_EQ(label.GetDependentFiles(), QDir::toNativeSeparators(dir.file(QStringLiteral("pictures/logo.bmp"))));
 
     const ILabelSettings settings = label.Settings();
     EXPECT_EQ(settings.Title(), QStringLiteral("Fixture"));
@@ -122,7 +122,7 @@ TEST_F(Sim, ReadsEveryInterfaceOfAnOpenedLabel)
     EXPECT_TRUE(title.Strikeout());
     EXPECT_EQ(title.Variable().Name(), QStringLiteral("Article"));
     EXPECT_EQ(title.Variable().Length(), 10);
-    EXPECT_EQ(objects.Item(2).Contents(), dir.file(QStringLiteral("pictures/logo.bmp")));
+    EXPECT_EQ(objects.Item(2).Contents(), QDir::toNativeSeparators(dir.file(QStringLiteral("pictures/logo.bmp"))));
     EXPECT_TRUE(objects.Item(3).Variable().isNull());
     EXPECT_EQ(objects.Item(3).Status(), 1);
     EXPECT_FALSE(objects.Item(3).Locked());
@@ -284,7 +284,7 @@ TEST_F(Sim, EachOpenIsAFreshLabelAndFileNameIsAbsoluteButNotResolved)
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     const QString relative = app.OpenLabel(QStringLiteral("./pictures/../full.lbl")).FileName();
     QDir::setCurrent(saved);
-    EXPECT_EQ(relative, path);
+    EXPECT_EQ(relative, QDir::toNativeSeparators(path));
 }
 
 namespace {
@@ -485,7 +485,7 @@ TEST_F(Sim, SaveKeepsUnknownKeysAndWritesOnlyTheChanges)
     QuillApp app(sim::createApplication());
     const IQuillmark reopened = app.OpenLabel(path);
     EXPECT_EQ(reopened.PrinterName(), QStringLiteral("Řada 2"));
-    EXPECT_EQ(reopened.GetDependentFiles(), QLatin1Char('"') + dir.file(QStringLiteral("pictures/new logo.bmp")) + QLatin1Char('"'));
+    EXPECT_EQ(reopened.GetDependentFiles(), QLatin1Char('"') + QDir::toNativeSeparators(dir.file(QStringLiteral("pictures/new logo.bmp"))) + QLatin1Char('"'));
 }
 
 TEST_F(Sim, AFailingSaveReturnsFalseAndLeavesTheFileIntact)
@@ -523,7 +523,7 @@ TEST_F(Sim, SetFileNameRefusesMissingFilesAndObjectsThatAreNoGraphic)
     EXPECT_EQ(logo.SetFileName(QStringLiteral("D:\\Art\\logo.bmp")), -1);
     EXPECT_EQ(logo.SetFileName(QString()), -1);
     EXPECT_EQ(logo.SetFileName(dir.path()), -1); // a folder is no picture
-    EXPECT_EQ(logo.Contents(), dir.file(QStringLiteral("pictures/logo.bmp")));
+    EXPECT_EQ(logo.Contents(), QDir::toNativeSeparators(dir.file(QStringLiteral("pictures/logo.bmp"))));
 
     EXPECT_EQ(objects.Item(1).SetFileName(dir.file(QStringLiteral("pictures/logo.bmp"))), -1);
     EXPECT_TRUE(app.ErrorDetail().contains(QStringLiteral("not a graphic")));
@@ -888,7 +888,7 @@ TEST_F(Sim, DependentFilesComeFromTheDocumentOrFromItsGraphics)
     });
     QuillApp app(sim::createApplication());
     EXPECT_EQ(app.OpenLabel(dir.write(QStringLiteral("derived.lbl"), toBytes(doc))).GetDependentFiles(),
-              QStringLiteral("/art/plain.bmp,\"C:\\Art\\a,b.bmp\",\"/art/say \"\"hi\"\".png\",") + dir.file(QStringLiteral("sub/logo.bmp")));
+              QStringLiteral("/art/plain.bmp,\"C:\\Art\\a,b.bmp\",\"/art/say \"\"hi\"\".png\",") + QDir::toNativeSeparators(dir.file(QStringLiteral("sub/logo.bmp"))));
 
     doc.insert(QStringLiteral("DependentFiles"), QStringLiteral("a.bmp, \"b c.bmp\""));
     EXPECT_EQ(app.OpenLabel(dir.write(QStringLiteral("given.lbl"), toBytes(doc))).GetDependentFiles(),

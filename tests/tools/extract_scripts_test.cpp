@@ -184,7 +184,7 @@ TEST_F(ExtractRun, NeverWritesThroughASymbolicLinkOrOverALabelBeingRead)
     const QByteArray labelBytes = readAll(named);
     runExtractScripts({a, named}, app, QString(), report);
     EXPECT_EQ(report.lines(), (QStringList{a + QStringLiteral(" - Error: Function \"F\" skipped: \"%1\" is one of the labels "
-                                                              "being read. No script saved.").arg(named),
+                                                              "being read. No script saved.").arg(QDir::toNativeSeparators(named)),
                                            named}));
     EXPECT_EQ(readAll(named), labelBytes);
 }

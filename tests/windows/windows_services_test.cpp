@@ -138,7 +138,7 @@ TEST(WindowsExtractScripts, FunctionNamesWindowsRefusesInFileNamesWriteNothing)
             ADD_FAILURE() << "the run should have ended";
         } catch (const FileError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("Cannot create file \"%1\". The function name is not a valid file name.")
-                                       .arg(named));
+                                       .arg(QDir::toNativeSeparators(named)));
         }
     }
     // Nothing beside the label, not even a file "Box.a" holding the script in a stream.
