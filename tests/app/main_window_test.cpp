@@ -99,7 +99,7 @@ TEST_F(AppTest, SamePathIsOnePageOtherLetterCaseOrRelativePathIsAnother)
     w.OpenLabelFile(dir.file(QStringLiteral("box.lbl")));
     EXPECT_EQ(w.pages()->count(), 3);
     EXPECT_EQ(w.pages()->tabText(0), QStringLiteral("Box.lbl"));
-    EXPECT_EQ(w.pages()->tabToolTip(0), path);
+    EXPECT_EQ(w.pages()->tabToolTip(0), QDir::toNativeSeparators(path));
 }
 
 TEST_F(AppTest, AFailedOpenShowsTheMessageAndLeavesPagesAndActivePage)
@@ -108,7 +108,7 @@ TEST_F(AppTest, AFailedOpenShowsTheMessageAndLeavesPagesAndActivePage)
     w.OpenLabelFile(fixture("box.lbl"));
     w.OpenLabelFile(fixture("blank.lbl"));
     w.pages()->setCurrentIndex(0);
-    const QString missing = fixture("missing.lbl");
+    const QString missing = QDir::toNativeSeparators(fixture("missing.lbl"));
     w.OpenLabelFile(missing);
     EXPECT_EQ(w.pages()->count(), 2);
     EXPECT_EQ(w.pages()->currentIndex(), 0);
@@ -190,7 +190,7 @@ TEST_F(AppTest, DropsOpenOnlyAFirstFileWithALabelExtension)
     ASSERT_GT(unicode.size(), 260);
     w.handleDroppedFiles({unicode});
     EXPECT_EQ(w.pages()->count(), 3);
-    EXPECT_EQ(w.pages()->tabToolTip(2), unicode);
+    EXPECT_EQ(w.pages()->tabToolTip(2), QDir::toNativeSeparators(unicode));
     EXPECT_TRUE(messages.empty());
 }
 

@@ -50,12 +50,29 @@ struct BatchCase {
     QString err; // standard error, "@" for the root
 };
 
+// "@" stands for the root as given, "#" for the root as the designer names
+// it (the system's separators); "|" for the system's separator in the names
+// below it that the designer gives back.
+QString rooted(const QString &value, const QString &root)
+{
+    return QString(value)
+        .replace(u'#', QDir::toNativeSeparators(root))
+        .replace(u'|', QDir::separator())
+        .replace(u'@', root);
+}
+
 QStringList rooted(const QStringList &values, const QString &root)
 {
     QStringList result;
     for (const QString &value : values)
-        result << QString(value).replace(u'@', root);
+        result << rooted(value, root);
     return result;
+}
+
+// The picture folders' names as a user types them on this system.
+QString native(const char *path)
+{
+    return QDir::toNativeSeparators(QString::fromLatin1(path));
 }
 
 QStringList fileList(const BatchCase &c, const QString &root)
@@ -85,32 +102,32 @@ std::vector<BatchCase> batchCases()
          },
          CliFileErrors, QStringLiteral("Dry run: 6 labels would have been saved."), true,
          {QStringLiteral("@/shipping_sscc.lbl - Done."), QStringLiteral("@/missing.lbl - Error: Cannot open label.")},
-         QStringLiteral("File \"@/missing.lbl\" cannot be opened: Cannot open label file The file \"@/missing.lbl\" does not exist.\n")},
+         QStringLiteral("File \"@/missing.lbl\" cannot be opened: Cannot open label file The file \"#|missing.lbl\" does not exist.\n")},
         {"set-paths where some graphics refuse their new file",
-         {QStringLiteral("set-paths"), QStringLiteral(" /pictures "), QStringLiteral("/art"),
+         {QStringLiteral("set-paths"), native(" /pictures "), native("/art"),
           QStringLiteral("@/shipping_sscc.lbl"), QStringLiteral("@/product_paragraph.lbl"),
           QStringLiteral("@/asset_dots.lbl")},
          {QStringLiteral("@/shipping_sscc.lbl"), QStringLiteral("@/product_paragraph.lbl"),
           QStringLiteral("@/asset_dots.lbl")},
          {},
          [](const QStringList &files, const QuillApp &app, const QString &, ReportSink &report) {
-             runSetPaths(files, app, QStringLiteral(" /pictures "), QStringLiteral("/art"), report);
+             runSetPaths(files, app, native(" /pictures "), native("/art"), report);
          },
          CliFileErrors, QStringLiteral("Dry run: 1 label would have been saved."), false,
          {QStringLiteral("Changing paths for graphics in \"@/product_paragraph.lbl\""),
-          QStringLiteral("Changing path from \"@/pictures/recycling mark.bmp\" to \"@/art/recycling mark.bmp\"")},
+          QStringLiteral("Changing path from \"#|pictures|recycling mark.bmp\" to \"#|art|recycling mark.bmp\"")},
          {}},
         {"set-paths where every graphic takes its new file",
-         {QStringLiteral("set-paths"), QStringLiteral("/pictures"), QStringLiteral("/art"),
+         {QStringLiteral("set-paths"), native("/pictures"), native("/art"),
           QStringLiteral("@/shipping_sscc.lbl")},
          {QStringLiteral("@/shipping_sscc.lbl")},
          {},
          [](const QStringList &files, const QuillApp &app, const QString &, ReportSink &report) {
-             runSetPaths(files, app, QStringLiteral("/pictures"), QStringLiteral("/art"), report);
+             runSetPaths(files, app, native("/pictures"), native("/art"), report);
          },
          CliOk, QStringLiteral("Dry run: 1 label would have been saved."), false,
          {QStringLiteral("Changing paths for graphics in \"@/shipping_sscc.lbl\""),
-          QStringLiteral("Changing path from \"@/pictures/logo.bmp\" to \"@/art/logo.bmp\""), QStringLiteral("Done"),
+          QStringLiteral("Changing path from \"#|pictures|logo.bmp\" to \"#|art|logo.bmp\""), QStringLiteral("Done"),
           QStringLiteral(" ")},
          {}},
         {"set-variable-length with a hexadecimal length over a folder",
@@ -139,7 +156,7 @@ std::vector<BatchCase> batchCases()
          CliFileErrors, QStringLiteral("Dry run: 4 script files would have been written."), true,
          {QStringLiteral("@/database_scripts.lbl - 3 scripts saved."),
           QStringLiteral("@/missing.lbl - Error: Cannot open label.")},
-         QStringLiteral("File \"@/missing.lbl\" cannot be opened: Cannot open label file The file \"@/missing.lbl\" does not exist.\n")},
+         QStringLiteral("File \"@/missing.lbl\" cannot be opened: Cannot open label file The file \"#|missing.lbl\" does not exist.\n")},
     };
 }
 
@@ -172,7 +189,7 @@ TEST_F(CliTest, BatchCommandsPrintTheDialogsReportAndChangeWhatTheCoreRunChanges
         EXPECT_TRUE((u'\n' + result.out).contains(u'\n' + printedLines(rooted(c.fixedLines, cliRoot))))
             << result.out.toStdString();
         EXPECT_EQ(result.status, c.status) << result.err.toStdString();
-        EXPECT_EQ(result.err, QString(c.err).replace(u'@', cliRoot));
+        EXPECT_EQ(result.err, rooted(c.err, cliRoot));
         if (c.sameBytesAsCore)
             EXPECT_EQ(hashTree(cliRoot), hashTree(coreRoot));
         else

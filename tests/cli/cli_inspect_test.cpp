@@ -43,6 +43,12 @@ QJsonArray gridRows(RowGridModel<Row> &model, std::vector<Row> rows)
     return result;
 }
 
+// `text` as it stands inside a JSON string (backslashes doubled).
+QString inJson(QString text)
+{
+    return text.replace(u'\\', QStringLiteral("\\\\"));
+}
+
 // What the label view fills for `path`, in the shape of the JSON document.
 QJsonObject coreInfo(const QString &path)
 {
@@ -175,7 +181,7 @@ TEST_F(CliTest, InfoJsonKeepsItsLayout)
       "Serif"
     ],
     "Dependant Files": []
-  })").arg(path);
+  })").arg(inJson(QDir::toNativeSeparators(path)));
     const QString damaged = samplePath(QStringLiteral("damaged.lbl"));
     const CliResult two = runCliCaptured({QStringLiteral("info"), QStringLiteral("--json"), path, damaged, path});
     EXPECT_EQ(two.status, CliFileErrors);
@@ -208,7 +214,8 @@ TEST_F(CliTest, InfoTextShowsTheFieldsAndTheGridsInTheirInitialOrderOneRowALine)
     ASSERT_EQ(result.status, CliOk) << result.err.toStdString();
     const QStringList lines = result.out.split(u'\n');
 
-    EXPECT_TRUE(lines.contains(QStringLiteral("  Name:              ") + path)) << result.out.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("  Name:              ") + QDir::toNativeSeparators(path)))
+        << result.out.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("  Title:             Quote \" back\\slash tab")));
     EXPECT_TRUE(lines.contains(QStringLiteral("  Author:")));
 
@@ -236,7 +243,7 @@ TEST_F(CliTest, InfoGoesOnAfterALabelThatCannotBeOpenedAndEndsWithStatusOne)
     EXPECT_EQ(result.status, CliFileErrors);
     EXPECT_TRUE(result.err.startsWith(QStringLiteral("File \"%1\" cannot be opened!\n\nCannot open label file\n").arg(damaged)))
         << result.err.toStdString();
-    EXPECT_TRUE(result.out.contains(QStringLiteral("  Name:              ") + good));
+    EXPECT_TRUE(result.out.contains(QStringLiteral("  Name:              ") + QDir::toNativeSeparators(good)));
 }
 
 TEST_F(CliTest, InfoNamesALabelWhoseReadingFailsAndGoesOn)
@@ -252,8 +259,13 @@ TEST_F(CliTest, InfoNamesALabelWhoseReadingFailsAndGoesOn)
         const CliResult result = runCliCaptured(args + QStringList{failing, good});
         EXPECT_EQ(result.status, CliFileErrors);
         EXPECT_EQ(result.err, QStringLiteral("File \"%1\" cannot be read!\n\nObjects are gone\n").arg(failing));
-        EXPECT_TRUE(result.out.contains(good)) << result.out.toStdString();
-        EXPECT_FALSE(result.out.contains(failing));
+        // Named as the designer names them, escaped in JSON.
+        const auto shown = [json](const QString &path) {
+            const QString native = QDir::toNativeSeparators(path);
+            return json ? inJson(native) : native;
+        };
+        EXPECT_TRUE(result.out.contains(shown(good))) << result.out.toStdString();
+        EXPECT_FALSE(result.out.contains(shown(failing)));
     }
 }
 

@@ -66,7 +66,7 @@ TEST(CliProcess, RunsWithoutADisplayAndReportsByExitStatus)
 
     const ProcessResult info = runProgram({QStringLiteral("info"), label});
     EXPECT_EQ(info.status, CliOk) << info.err.toStdString();
-    EXPECT_TRUE(info.out.startsWith("Label Info\n  Name:              " + label.toUtf8()));
+    EXPECT_TRUE(info.out.startsWith("Label Info\n  Name:              " + QDir::toNativeSeparators(label).toUtf8()));
     EXPECT_TRUE(info.err.isEmpty()) << info.err.toStdString();
 
     const ProcessResult none = runProgram({QStringLiteral("--designer"), QStringLiteral("none"), QStringLiteral("info"), label});

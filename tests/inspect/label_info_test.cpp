@@ -4,6 +4,7 @@
 #include "platform/services.h"
 #include "sim_label.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST_F(LabelInfoTest, FillsEveryField)
     const IQuillmark label = labels.open("label_info.lbl");
     LabelInfoTexts t;
     ReadLabelInfo(label, t);
-    EXPECT_EQ(t.Name, labels.lastPath());
+    EXPECT_EQ(t.Name, QDir::toNativeSeparators(labels.lastPath()));
     EXPECT_EQ(t.Title, QStringLiteral("Pallet label"));
     EXPECT_EQ(t.Author, QString());
     EXPECT_EQ(t.Version, QStringLiteral("6"));
@@ -107,7 +108,7 @@ TEST_F(LabelInfoTest, EscapingReaderEndsTheFillKeepingEarlierFields)
     } catch (const AutomationError &error) {
         EXPECT_EQ(toQString(error.text()), QStringLiteral("Title not readable"));
     }
-    EXPECT_EQ(t.Name, labels.lastPath());
+    EXPECT_EQ(t.Name, QDir::toNativeSeparators(labels.lastPath()));
     EXPECT_EQ(t.Title, QString());
     EXPECT_EQ(t.Printer, QString());
     EXPECT_EQ(t.Unit, QString());

@@ -8,6 +8,7 @@
 #include "sim/sim_designer.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -36,7 +37,8 @@ struct OpenedLabel {
 };
 
 // Expected text written as a raw string: lines split at '\n', "{P}" stands for
-// the label path and "<TAB>" for a tab.
+// the label path (as the designer names it: the system's separators) and
+// "<TAB>" for a tab.
 inline QStringList expectedLines(const char *text, const QString &labelPath = {})
 {
     QString all = QString::fromUtf8(text);
@@ -44,7 +46,7 @@ inline QStringList expectedLines(const char *text, const QString &labelPath = {}
         all.remove(0, 1);
     if (all.endsWith(u'\n'))
         all.chop(1);
-    all.replace(QStringLiteral("{P}"), labelPath).replace(QStringLiteral("<TAB>"), QStringLiteral("\t"));
+    all.replace(QStringLiteral("{P}"), QDir::toNativeSeparators(labelPath)).replace(QStringLiteral("<TAB>"), QStringLiteral("\t"));
     return all.split(u'\n');
 }
 

@@ -253,7 +253,7 @@ TEST_F(Sim, OpenFailuresReturnNothingAndExplainWhy)
         EXPECT_EQ(app.ErrorText(), QStringLiteral("Cannot open label file"));
         EXPECT_TRUE(app.ErrorDetail().contains(c.detailPart)) << app.ErrorDetail().toStdString();
         if (!c.path.isEmpty()) {
-            EXPECT_TRUE(app.ErrorDetail().contains(c.path));
+            EXPECT_TRUE(app.ErrorDetail().contains(QDir::toNativeSeparators(c.path)));
         }
     }
     // A successful open clears the texts of the failure before it.
@@ -319,7 +319,7 @@ TEST_F(Sim, ALabelFileIsHeldByItsDesignerUntilReleased)
     const auto refusedToSecond = [&] {
         const bool refused = second.OpenLabel(path).isNull();
         EXPECT_EQ(second.ErrorText(), QStringLiteral("The file is in use by another process."));
-        EXPECT_TRUE(second.ErrorDetail().contains(path)) << second.ErrorDetail().toStdString();
+        EXPECT_TRUE(second.ErrorDetail().contains(QDir::toNativeSeparators(path))) << second.ErrorDetail().toStdString();
         return refused;
     };
     EXPECT_TRUE(refusedToSecond());
@@ -504,7 +504,7 @@ TEST_F(Sim, AFailingSaveReturnsFalseAndLeavesTheFileIntact)
     label.SetPrinterName(QStringLiteral("Elsewhere"));
     EXPECT_FALSE(label.Save());
     EXPECT_EQ(app.ErrorText(), QStringLiteral("Cannot save label file"));
-    EXPECT_TRUE(app.ErrorDetail().contains(path));
+    EXPECT_TRUE(app.ErrorDetail().contains(QDir::toNativeSeparators(path)));
     EXPECT_EQ(test::readAll(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

@@ -290,7 +290,7 @@ TEST_F(BatchDialogs, ALogEntryIsOneRowAndTheLogEndsInSight)
 TEST_F(BatchDialogs, CannotOpenLabelLineShowsTheReasonAsItsTooltip)
 {
     const QString missing = dir.file(QStringLiteral("missing.lbl"));
-    const QString reason = QStringLiteral("Cannot open label file\nThe file \"%1\" does not exist.").arg(missing);
+    const QString reason = QStringLiteral("Cannot open label file\nThe file \"%1\" does not exist.").arg(QDir::toNativeSeparators(missing));
     const QString ok = label(QStringLiteral("ok.lbl"), R"(, "Variables": [{"Name": "Batch", "Length": 10}])");
     const auto tooltips = [](QWidget *dialog) {
         auto *box = child<QListWidget>(dialog, "lsbFiles");

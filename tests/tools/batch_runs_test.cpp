@@ -43,7 +43,9 @@ protected:
     QString missing() const { return dir.file(QStringLiteral("missing.lbl")); }
     QString cannotOpenDetails(const QString &path) const
     {
-        return QStringLiteral(" Details: Cannot open label file\r\nThe file \"%1\" does not exist.").arg(path);
+        // The designer names the file as the system does.
+        return QStringLiteral(" Details: Cannot open label file\r\nThe file \"%1\" does not exist.")
+            .arg(QDir::toNativeSeparators(path));
     }
 
     TempDir dir;
@@ -423,10 +425,12 @@ TEST_F(BatchRun, CannotOpenLabelLinesCarryTheDesignersReason)
     IQuillmark holding = other.OpenLabel(held);
     ASSERT_FALSE(holding.isNull());
     const std::vector<LinesReport::Reason> expected{
-        {0, held, QStringLiteral("The file is in use by another process.\r\nThe file \"%1\" is open in another designer.").arg(held)},
+        {0, held, QStringLiteral("The file is in use by another process.\r\nThe file \"%1\" is open in another designer.")
+                      .arg(QDir::toNativeSeparators(held))},
         {1, damaged, QStringLiteral("Cannot open label file\r\nThe file \"%1\" is damaged or not a label: "
-                                    "unterminated object at offset 21.").arg(damaged)},
-        {2, missing(), QStringLiteral("Cannot open label file\r\nThe file \"%1\" does not exist.").arg(missing())},
+                                    "unterminated object at offset 21.").arg(QDir::toNativeSeparators(damaged))},
+        {2, missing(), QStringLiteral("Cannot open label file\r\nThe file \"%1\" does not exist.")
+                           .arg(QDir::toNativeSeparators(missing()))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
