@@ -120,6 +120,7 @@ public:
     std::vector<IndexedLabel> labels(const QStringList &f) override { return timed([&] { return inner_.labels(f); }); }
     std::vector<UseRow> uses(UseKind k, const QString &p) override { return timed([&] { return inner_.uses(k, p); }); }
     std::vector<SearchHit> search(const QStringList &t, int l) override { return timed([&] { return inner_.search(t, l); }); }
+    void settle() override { timed([&] { inner_.settle(); return 0; }); }
 
 private:
     CollectionStore &inner_;

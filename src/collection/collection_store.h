@@ -110,6 +110,10 @@ public:
     // Full text over names, contents, default values, SQL and scripts; best first.
     // `terms` are words; each matches a word that starts with it.
     virtual std::vector<SearchHit> search(const QStringList &terms, int limit) = 0;
+    // Brings everything written so far to its final place (a store may defer
+    // part of a label's writes, never what a question sees); called when a
+    // run ends. Throws CollectionError when the store fails.
+    virtual void settle() {}
 };
 
 } // namespace strovex

@@ -153,6 +153,8 @@ IndexSummary indexFolders(CollectionStore &store, const QStringList &folders, co
         const FoundFile &file = toRead[std::size_t(i)];
         if (hooks.stopRequested && hooks.stopRequested()) {
             summary.stopped = true;
+            if (i > 0)
+                store.settle();
             return summary;
         }
         if (hooks.labelStarted)
@@ -189,6 +191,8 @@ IndexSummary indexFolders(CollectionStore &store, const QStringList &folders, co
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (const QString &folder : reachable)
         store.folderRefreshed({folder, now, true});
+    if (summary.read)
+        store.settle();
     return summary;
 }
 

@@ -79,9 +79,46 @@ CREATE VIRTUAL TABLE search_text USING fts5(field UNINDEXED, item UNINDEXED, tex
     R"sql(
 CREATE INDEX labels_printer ON labels(printer COLLATE NOCASE, state, path);
 )sql",
+    // A label's full-text rows are written here in its own transaction, as one
+    // JSON array of [field, item, text] under the label's id, and moved into
+    // search_text a batch of labels at a time: FTS5 writes a segment and its
+    // structure record per transaction, which cost more than the label's other
+    // rows together. Questions move what they find here first.
+    R"sql(
+CREATE TABLE search_staged(id INTEGER PRIMARY KEY, rows TEXT NOT NULL);
+)sql",
 };
 constexpr int kMigrationCount = int(sizeof kMigrations / sizeof kMigrations[0]);
 static_assert(kMigrationCount == kCollectionSchemaVersion);
+
+// A staged label's full-text rows moved into search_text: row n of label id
+// takes rowid id * kSearchSpan + n.
+constexpr const char *kUnstage =
+    "INSERT INTO search_text(rowid, field, item, text) SELECT s.id * 1000000 + j.key, json_extract(j.value, '$[0]'), "
+    "json_extract(j.value, '$[1]'), json_extract(j.value, '$[2]') FROM search_staged s, json_each(s.rows) j";
+static_assert(kSearchSpan == 1000000);
+
+// `text` as a JSON string: quotes, backslashes and control characters escaped.
+void appendJsonString(QByteArray &json, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    json += '"';
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == '"' || u == '\\') {
+            json += '\\';
+            json += c;
+        } else if (u < 0x20) {
+            static const char hex[] = "0123456789abcdef";
+            json += "\\u00";
+            json += hex[u >> 4];
+            json += hex[u & 15];
+        } else {
+            json += c;
+        }
+    }
+    json += '"';
+}
 
 const char *const kContentTables[] = {"objects", "variables", "databases", "functions", "fonts", "files"};
 
@@ -90,11 +127,11 @@ QString stateText(LabelState state)
     return labelStateName(state);
 }
 
-LabelState stateOf(const QString &text)
+LabelState stateOf(QByteArrayView text)
 {
-    if (text == u"refused")
+    if (text == "refused")
         return LabelState::Refused;
-    if (text == u"failed")
+    if (text == "failed")
         return LabelState::Failed;
     return LabelState::Read;
 }
@@ -236,6 +273,11 @@ public:
         sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
         return *this;
     }
+    Statement &bindUtf8(int index, const QByteArray &utf8)
+    {
+        sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
     Statement &bind(int index, qint64 value)
     {
         sqlite3_bind_int64(stmt_, index, value);
@@ -267,6 +309,11 @@ public:
         return QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column));
     }
     qint64 integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    QByteArray bytes(int column) const
+    {
+        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
+        return QByteArray(data, sqlite3_column_bytes(stmt_, column));
+    }
 
 private:
     SqliteStore &store_;
@@ -432,8 +479,8 @@ std::vector<KnownLabel> SqliteStore::labelsUnder(const QString &folder)
     select.bind(1, prefix).bind(2, belowBound(prefix));
     std::vector<KnownLabel> result;
     while (select.step())
-        result.push_back({select.text(0), select.integer(1), select.integer(2), select.text(3).toLatin1(),
-                          stateOf(select.text(4)), select.integer(5) != 0});
+        result.push_back({select.text(0), select.integer(1), select.integer(2), select.bytes(3),
+                          stateOf(select.bytes(4)), select.integer(5) != 0});
     return result;
 }
 
@@ -453,6 +500,28 @@ void SqliteStore::deleteContents(qint64 id)
     }
     Statement search(*this, "DELETE FROM search_text WHERE rowid >= ?1 AND rowid < ?2", Statement::Kept);
     search.bind(1, id * kSearchSpan).bind(2, (id + 1) * kSearchSpan).run();
+    Statement staged(*this, "DELETE FROM search_staged WHERE id = ?1", Statement::Kept);
+    staged.bind(1, id).run();
+}
+
+bool SqliteStore::hasStagedText()
+{
+    Statement any(*this, "SELECT EXISTS(SELECT 1 FROM search_staged)", Statement::Kept);
+    return any.step() && any.integer(0) != 0;
+}
+
+void SqliteStore::settle()
+{
+    runKept("BEGIN IMMEDIATE");
+    try {
+        runKept(kUnstage);
+        runKept("DELETE FROM search_staged");
+        runKept("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    stagedLabels_ = 0;
 }
 
 void SqliteStore::putLabel(const IndexedLabel &label)
@@ -493,12 +562,20 @@ void SqliteStore::putLabel(const IndexedLabel &label)
 
         const LabelContents &c = label.contents;
         qint64 searchRow = id * kSearchSpan;
-        Statement text(*this, "INSERT INTO search_text(rowid, field, item, text) VALUES(?1, ?2, ?3, ?4)",
-                       Statement::Kept);
+        QByteArray staged = "[";
         const auto searchable = [&](const QString &field, const QString &item, const QString &value) {
             if (value.isEmpty() || searchRow >= (id + 1) * kSearchSpan)
                 return;
-            text.bind(1, searchRow++).bind(2, field).bind(3, item).bind(4, value).run();
+            ++searchRow;
+            if (staged.size() > 1)
+                staged += ',';
+            staged += '[';
+            appendJsonString(staged, field);
+            staged += ',';
+            appendJsonString(staged, item);
+            staged += ',';
+            appendJsonString(staged, value);
+            staged += ']';
         };
         searchable(QStringLiteral("Title"), {}, info.Title);
         searchable(QStringLiteral("Printer"), {}, info.Printer);
@@ -554,11 +631,18 @@ void SqliteStore::putLabel(const IndexedLabel &label)
             file.bind(1, id).bind(2, seq++).bind(3, name).run();
             searchable(QStringLiteral("Dependent file"), {}, name);
         }
+        if (staged.size() > 1) {
+            staged += ']';
+            Statement text(*this, "INSERT INTO search_staged(id, rows) VALUES(?1, ?2)", Statement::Kept);
+            text.bind(1, id).bindUtf8(2, staged).run();
+        }
         runKept("COMMIT");
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+    if (++stagedLabels_ >= kStagedBatch)
+        settle();
 }
 
 void SqliteStore::moveLabel(const QString &from, const QString &to, qint64 size, qint64 modified)
@@ -639,7 +723,7 @@ std::vector<IndexedLabel> SqliteStore::labels(const QStringList &folders)
         label.modified = select.integer(3);
         label.sha256 = select.text(4).toLatin1();
         label.indexed = select.integer(5);
-        label.state = stateOf(select.text(6));
+        label.state = stateOf(select.bytes(6));
         label.error = select.text(7);
         label.seen = select.integer(8) != 0;
         LabelInfoTexts &i = label.contents.info;
@@ -816,9 +900,39 @@ std::vector<SearchHit> SqliteStore::search(const QStringList &terms, int limit)
     std::vector<SearchHit> result;
     if (phrases.isEmpty())
         return result;
-    Statement select(*this, "SELECT l.path, s.field, s.item, snippet(search_text, 2, '[', ']', '...', 12) "
-                            "FROM search_text s JOIN labels l ON l.id = s.rowid / 1000000 "
-                            "WHERE search_text MATCH ?1 ORDER BY s.rank, l.path LIMIT ?2");
+    // Rows a run left staged (killed, or still at work) are moved first, so
+    // that no committed label is missed. Where the file cannot be written
+    // they are searched in a table of this connection's own beside it.
+    bool stagedToo = false;
+    if (hasStagedText()) {
+        stagedToo = true;
+        if (sqlite3_db_readonly(db_, "main") == 0) {
+            try {
+                settle();
+                stagedToo = false;
+            } catch (const CollectionError &) {
+                // Busy or refused: the rows stay where they are and are read there.
+            }
+        }
+    }
+    if (stagedToo) {
+        exec("CREATE VIRTUAL TABLE IF NOT EXISTS temp.staged_text USING fts5(field UNINDEXED, item UNINDEXED, text, "
+             "tokenize = 'unicode61');"
+             "DELETE FROM temp.staged_text;"
+             "INSERT INTO temp.staged_text(rowid, field, item, text) SELECT s.id * 1000000 + j.key, "
+             "json_extract(j.value, '$[0]'), json_extract(j.value, '$[1]'), json_extract(j.value, '$[2]') "
+             "FROM search_staged s, json_each(s.rows) j");
+    }
+    Statement select(*this, stagedToo
+                                ? "SELECT l.path, h.field, h.item, h.snip FROM ("
+                                  "SELECT rowid AS id, field, item, snippet(search_text, 2, '[', ']', '...', 12) AS snip, "
+                                  "rank AS score FROM search_text WHERE search_text MATCH ?1 UNION ALL "
+                                  "SELECT rowid, field, item, snippet(staged_text, 2, '[', ']', '...', 12), rank "
+                                  "FROM temp.staged_text WHERE staged_text MATCH ?1) h "
+                                  "JOIN labels l ON l.id = h.id / 1000000 ORDER BY h.score, l.path LIMIT ?2"
+                                : "SELECT l.path, s.field, s.item, snippet(search_text, 2, '[', ']', '...', 12) "
+                                  "FROM search_text s JOIN labels l ON l.id = s.rowid / 1000000 "
+                                  "WHERE search_text MATCH ?1 ORDER BY s.rank, l.path LIMIT ?2");
     select.bind(1, phrases.join(u' ')).bind(2, limit);
     while (select.step())
         result.push_back({select.text(0), select.text(1), select.text(2), select.text(3)});

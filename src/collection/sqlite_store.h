@@ -16,7 +16,7 @@ namespace strovex {
 
 // The schema this build writes (PRAGMA user_version). Older files are migrated
 // step by step when opened for writing.
-constexpr int kCollectionSchemaVersion = 2;
+constexpr int kCollectionSchemaVersion = 3;
 
 // "collection.sqlite" in dataFolder(), beside the run journals, for the CLI
 // and the app alike; an index the first versions kept in the CLI's own data
@@ -50,6 +50,7 @@ public:
     std::vector<IndexedLabel> labels(const QStringList &folders = {}) override;
     std::vector<UseRow> uses(UseKind kind, const QString &pattern) override;
     std::vector<SearchHit> search(const QStringList &terms, int limit) override;
+    void settle() override;
 
 private:
     class Statement;
@@ -59,6 +60,7 @@ private:
     void checkAndMigrate(Mode mode);
     void deleteContents(qint64 labelId);
     qint64 labelId(const QString &path);
+    bool hasStagedText();
 
     struct KeptStatement {
         sqlite3_stmt *stmt = nullptr;
@@ -69,6 +71,10 @@ private:
     sqlite3 *db_ = nullptr;
     std::unordered_map<std::string, KeptStatement> kept_; // by SQL text
     bool writable_ = false;
+    // Labels put since their full-text rows were last moved; at kStagedBatch
+    // they are moved, in a transaction of their own.
+    int stagedLabels_ = 0;
+    static constexpr int kStagedBatch = 200;
 };
 
 } // namespace strovex

@@ -149,6 +149,8 @@ TEST_F(CollectionCli, ARunKilledAtAnyMomentKeepsEveryFinishedLabel)
     ASSERT_EQ(cli({QStringLiteral("index"), many}).status, CliOk);
     std::vector<IndexedLabel> clean = SqliteStore(db(), SqliteStore::Mode::Read).labels();
     ASSERT_EQ(clean.size(), std::size_t(kLabels));
+    ASSERT_FALSE(clean[0].contents.variables.empty());
+    const QString word = clean[0].contents.variables[0].Name;
 
     for (const int delayMs : {0, 20, 60, 150, 300, 600}) {
         SCOPED_TRACE(delayMs);
@@ -181,6 +183,19 @@ TEST_F(CollectionCli, ARunKilledAtAnyMomentKeepsEveryFinishedLabel)
                 ASSERT_NE(same, clean.end());
                 EXPECT_EQ(label.contents, same->contents) << label.path.toStdString();
                 EXPECT_EQ(label.sha256, same->sha256);
+            }
+            // Every label kept is found by a question too, wherever its text waited.
+            if (!kept.empty()) {
+                QStringList found;
+                for (const SearchHit &hit : SqliteStore(db(), SqliteStore::Mode::Read).search({word}, 1000))
+                    found << hit.path;
+                found.removeDuplicates();
+                found.sort();
+                QStringList expected;
+                for (const IndexedLabel &label : kept)
+                    expected << label.path;
+                expected.sort();
+                EXPECT_EQ(found, expected);
             }
         }
         EXPECT_EQ(cli({QStringLiteral("index"), many}).status, CliOk);

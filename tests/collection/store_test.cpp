@@ -316,6 +316,122 @@ TEST(CollectionStore, QuestionsOpenAnIndexAKilledWriterLeftAJournalIn)
 }
 #endif
 
+#ifndef _WIN32
+// A label's full-text rows may wait in the index a while after its
+// transaction: a question must find every label a killed writer committed,
+// and none it replaced or removed, whether the index may be written then or not.
+TEST(CollectionStore, AQuestionFindsEveryLabelAKilledWriterCommitted)
+{
+    if (rerunAsUnprivilegedUser()) // root writes a read-only file
+        return;
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("index.sqlite"));
+    constexpr int kLabels = 250;
+    const auto pallet = [&](int i, const QString &title = QStringLiteral("Pallet")) {
+        IndexedLabel label = indexedLabel(dir.file(QStringLiteral("p%1.lbl").arg(i, 3, 10, QLatin1Char('0'))));
+        label.contents.info.Title = QStringLiteral("%1 %2").arg(title).arg(i);
+        return label;
+    };
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            SqliteStore store(path, SqliteStore::Mode::Write);
+            for (int i = 0; i < kLabels; ++i)
+                store.putLabel(pallet(i));
+            // The first labels' rows have been moved on by now, the last ones' not.
+            store.putLabel(pallet(0, QStringLiteral("Crate")));
+            store.putLabel(pallet(kLabels - 1, QStringLiteral("Crate")));
+            store.removeLabel(pallet(1).path);
+            store.removeLabel(pallet(kLabels - 2).path);
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0); // as a kill: nothing closed, nothing finished
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    QStringList pallets;
+    for (int i = 2; i < kLabels - 2; ++i)
+        pallets << pallet(i).path;
+    const QStringList crates{pallet(0).path, pallet(kLabels - 1).path};
+    const auto found = [](const std::vector<SearchHit> &hits) {
+        QStringList paths;
+        for (const SearchHit &hit : hits) {
+            paths << hit.path;
+            EXPECT_EQ(hit.field, QStringLiteral("Title"));
+            EXPECT_TRUE(hit.text.startsWith(u'[')) << hit.text.toStdString();
+        }
+        paths.sort();
+        return paths;
+    };
+    const struct {
+        const char *name;
+        QFile::Permissions permissions;
+    } cases[] = {
+        {"read-only file", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther},
+        {"writable file", QFile::ReadOwner | QFile::WriteOwner},
+        {"asked again", QFile::ReadOwner | QFile::WriteOwner},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::setPermissions(path, c.permissions));
+        SqliteStore store(path, SqliteStore::Mode::Read);
+        EXPECT_EQ(found(store.search({QStringLiteral("pallet")}, 1000)), pallets);
+        EXPECT_EQ(found(store.search({QStringLiteral("crate")}, 1000)), crates);
+        EXPECT_EQ(store.labels().size(), std::size_t(kLabels - 2));
+    }
+}
+#endif
+
+// An index of each older schema opens for writing, is brought up to date and
+// keeps what it held; questions refuse it until then.
+TEST(CollectionStore, AnIndexOfEachOlderSchemaIsBroughtUpToDate)
+{
+    TempDir dir;
+    const struct {
+        int version;
+        const char *back; // from today's schema to that one
+    } cases[] = {
+        {2, "DROP TABLE search_staged; PRAGMA user_version = 2"},
+        {1, "DROP TABLE search_staged; DROP INDEX labels_printer; PRAGMA user_version = 1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.version);
+        const QString path = dir.file(QStringLiteral("v%1.sqlite").arg(c.version));
+        const QString a = dir.file(QStringLiteral("v%1/a.lbl").arg(c.version));
+        const QString b = dir.file(QStringLiteral("v%1/b.lbl").arg(c.version));
+        {
+            SqliteStore store(path, SqliteStore::Mode::Write);
+            store.putLabel(fullLabel(a));
+            store.settle();
+        }
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.back, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        try {
+            SqliteStore(path, SqliteStore::Mode::Read);
+            ADD_FAILURE() << "a question read an older schema";
+        } catch (const CollectionError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("older schema"))) << e.message().toStdString();
+        }
+        {
+            SqliteStore store(path, SqliteStore::Mode::Write);
+            store.putLabel(fullLabel(b));
+        }
+        SqliteStore store(path, SqliteStore::Mode::Read);
+        QStringList found;
+        for (const SearchHit &hit : store.search({QStringLiteral("mod10")}, 10))
+            found << hit.path;
+        found.sort();
+        EXPECT_EQ(found, (QStringList{a, b}));
+        EXPECT_EQ(whereUsed(store, UseKind::Printer, QStringLiteral("tt-4203 dock 1")).size(), 2u);
+    }
+}
+
 TEST(CollectionStore, ASecondWriterSaysTheIndexIsBusyAndChangesNothing)
 {
     TempDir dir;
