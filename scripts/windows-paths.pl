@@ -1,7 +1,10 @@
 #!/usr/bin/perl
 # The one mapping of paths every comparison of the Windows and the Linux builds
-# uses: a path below ROOT, as the Windows programs write it (either separator,
-# backslashes doubled in JSON), becomes "<here>/..." with forward slashes.
+# uses: a path below ROOT, as the Windows programs write it (backslashes,
+# doubled in JSON), becomes "<here>/..." with forward slashes. A path there
+# with forward slashes is not mapped, so that it shows as a difference: the
+# Windows programs show and write paths in the system's form. Paths given
+# relative on the command line stay as the user typed them, either separator.
 # Nothing else changes: backslashes in label contents (picture paths) stay.
 #
 #   windows-paths.pl ROOT [FILE...]   maps FILEs in place, or standard input to
@@ -14,19 +17,20 @@
 use strict;
 use warnings;
 
+my $native = qr{(?:\x5c\x5c|\x5c)};
 my $sep = qr{(?:\x5c\x5c|\x5c|/)};
 my $segment = qr{[^\x5c/"\r\n\x00]+};
 
 sub rootPattern {
     my ($root) = @_;
-    return 'Z:' . $sep . join($sep, map { quotemeta } grep { length } split(m{/}, $root)) if $root =~ m{^/};
-    return join($sep, map { quotemeta } grep { length } split(/\x5c/, $root));
+    return 'Z:' . $native . join($native, map { quotemeta } grep { length } split(m{/}, $root)) if $root =~ m{^/};
+    return join($native, map { quotemeta } grep { length } split(/\x5c/, $root));
 }
 
 sub mapPaths {
     my ($text, $root, $relative) = @_;
     my $pattern = rootPattern($root);
-    $text =~ s{$pattern((?:$sep$segment)*)}{ "<here>" . ($1 =~ s#$sep#/#gr) }gie;
+    $text =~ s{$pattern((?:$native$segment)*)}{ "<here>" . ($1 =~ s#$native#/#gr) }gie;
     if ($relative) {
         my $names = join('|', map { quotemeta } split(/\|/, $relative));
         $text =~ s{(?<![\w\x5c/])((?:$names)(?:$sep$segment)+)}{ $1 =~ s#$sep#/#gr }ge;

@@ -70,9 +70,11 @@ strovex_windows_app_tests() (
     mkdir -p "$logs"
     for suite in "${shared_suites[@]}"; do
         status=0
-        # Headless: widget suites on the offscreen platform.
+        # Headless: widget suites on the offscreen platform. Qt's messages go
+        # to the log too (without a console Qt sends them to the debugger
+        # only), so that a fatal one says why a suite ended.
         QT_QPA_PLATFORM=offscreen WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR="$(wine_path "$fonts")" \
-            timeout 900 wine "$WIN_APP_BUILD/$suite.exe" >"$logs/$suite.log" 2>&1 </dev/null || status=$?
+            WINEQT_FORCE_STDERR_LOGGING=1 timeout 900 wine "$WIN_APP_BUILD/$suite.exe" >"$logs/$suite.log" 2>&1 </dev/null || status=$?
         if [ "$status" -eq 0 ] && grep -q '^\[  PASSED  \]' "$logs/$suite.log"; then
             echo "$suite: $(grep '^\[  PASSED  \]' "$logs/$suite.log" | tail -n 1)"
             continue
@@ -323,7 +325,36 @@ PERL
     fi
     timeout 60 wineserver -k >/dev/null 2>&1 || true
 
-    echo "Windows programs: as a Windows user meets them (console text, absolute paths, manifest)"
+    echo "Windows programs: as a Windows user meets them (console text, absolute paths, manifest, the app's answers)"
+    # The app answers --help, --version and a wrong option without a window:
+    # redirected, the same bytes and status as the Linux build; from a console
+    # (cmd.exe /c, which waits for it), in that console.
+    local linux_app="$STROVEX_ROOT/build/src/app/strovex" answer linux_status win_status first_line
+    [ -x "$linux_app" ] || { echo "Windows programs: the Linux build is missing ($linux_app)" >&2; return 1; }
+    for answer in --version --help --print; do
+        linux_status=0
+        win_status=0
+        "$linux_app" "$answer" >"$proof/app$answer.linux.out" 2>"$proof/app$answer.linux.err" </dev/null || linux_status=$?
+        (cd "$WIN_APP_BUILD" && timeout 60 wine strovex.exe "$answer") \
+            >"$proof/app$answer.win.out" 2>"$proof/app$answer.win.err" </dev/null || win_status=$?
+        sed -i 's/\r$//' "$proof/app$answer.win.out" "$proof/app$answer.win.err"
+        if [ "$linux_status" != "$win_status" ] || ! cmp -s "$proof/app$answer.linux.out" "$proof/app$answer.win.out" \
+            || ! cmp -s "$proof/app$answer.linux.err" "$proof/app$answer.win.err"; then
+            echo "Windows programs: strovex.exe $answer answered (status $win_status, Linux $linux_status):" >&2
+            cat "$proof/app$answer.win.out" "$proof/app$answer.win.err" >&2
+            failures=$((failures + 1))
+        fi
+        first_line=$(cat "$proof/app$answer.linux.out" "$proof/app$answer.linux.err" | grep -m 1 . || true)
+        (cd "$WIN_APP_BUILD" && timeout 120 script -qec "wine cmd /c strovex.exe $answer" /dev/null) \
+            >"$proof/app$answer.console.txt" 2>&1 </dev/null || true
+        # A program still showing a box (it found no console) is ended here.
+        timeout 60 wineserver -k >/dev/null 2>&1 || true
+        if ! grep -q -F -- "$first_line" "$proof/app$answer.console.txt"; then
+            echo "Windows programs: strovex.exe $answer said nothing in cmd.exe's console:" >&2
+            cat -v "$proof/app$answer.console.txt" | head -n 5 >&2
+            failures=$((failures + 1))
+        fi
+    done
     local tool
     for tool in "$app_exe" "$cli_exe"; do
         if ! wrestool -x --raw --type=24 --name=1 "$tool" 2>/dev/null | grep -q '<longPathAware[^>]*>true<'; then
@@ -358,6 +389,73 @@ PERL
         failures=$((failures + 1))
     fi
     timeout 60 wineserver -k >/dev/null 2>&1 || true
+
+    echo "Windows programs: the window's bounds at 150 % scaling, stored in the screen's own pixels"
+    start_xvfb
+    display=$XVFB_DISPLAY
+    xvfb_pid=$XVFB_PID
+    local bounds_key='HKCU\Software\Orvandel\Strovexia\2.0\MainFormSettings'
+    timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+    # start_and_close SHOT: the app started without labels, shown, closed as a user closes it.
+    start_and_close() {
+        new_wine_session
+        rm -f "$proof/live-150.txt"
+        DISPLAY=$display STROVEX_SIM_LIVE_FILE="$(wine_path "$proof/live-150.txt")" \
+            timeout 300 wine "$app_exe" >/dev/null 2>&1 &
+        local pid=$!
+        settled_screenshot "$display" "$1" "${STROVEX_SCREENSHOT_TIMEOUT:-90}" \
+            || echo "Windows programs: no window at 150 % to take a screenshot of" >&2
+        DISPLAY=$display timeout 30 wine taskkill /im strovex.exe >/dev/null 2>&1 || true
+        wait "$pid" 2>/dev/null || true
+        # It ran as a user runs it: connected to the designer, and let go of it.
+        if [ "$(cat "$proof/live-150.txt" 2>/dev/null)" != "server objects 0, designer objects 0" ]; then
+            echo "Windows programs: at 150 %, strovex.exe did not connect and close cleanly: $(cat "$proof/live-150.txt" 2>/dev/null)" >&2
+            failures=$((failures + 1))
+        fi
+    }
+    # Width Height Left Top as stored, in decimal.
+    read_bounds() {
+        local name value values=()
+        for name in Width Height Left Top; do
+            value=$(timeout 60 wine reg query "$bounds_key" /v "$name" 2>/dev/null | tr -d '\r' \
+                | awk -v n="$name" '$1 == n { print $3 }')
+            values+=("$((${value:-0}))")
+        done
+        echo "${values[*]}"
+    }
+    # near A B: the same four numbers, give or take the rounding of a scaled pixel.
+    near() {
+        local a=($1) b=($2) i
+        for i in 0 1 2 3; do
+            [ "${a[$i]:-x}" != x ] && [ "${b[$i]:-x}" != x ] || return 1
+            [ $((a[i] - b[i])) -le 2 ] && [ $((b[i] - a[i])) -le 2 ] || return 1
+        done
+    }
+    local stored expected first second scaled_case=0
+    for stored in "900 690 100 80:900 690 100 80" "400 300 100 80:480 360 100 80"; do
+        expected=${stored#*:}
+        stored=${stored%%:*}
+        scaled_case=$((scaled_case + 1))
+        timeout 60 wine reg delete "$bounds_key" /f >/dev/null 2>&1 || true
+        local values=($stored)
+        for name in Width Height Left Top; do
+            timeout 60 wine reg add "$bounds_key" /v "$name" /t REG_DWORD /d "${values[0]}" /f >/dev/null 2>&1
+            values=("${values[@]:1}")
+        done
+        start_and_close "$WIN_APP_BUILD/strovex-windows-150-$scaled_case.png"
+        first=$(read_bounds)
+        start_and_close "$WIN_APP_BUILD/strovex-windows-150-$scaled_case-again.png"
+        second=$(read_bounds)
+        if ! near "$first" "$expected" || [ "$first" != "$second" ]; then
+            echo "Windows programs: at 150 %, bounds stored as $stored came back as $first, then $second (expected $expected)" >&2
+            failures=$((failures + 1))
+        fi
+    done
+    timeout 60 wine reg delete "$bounds_key" /f >/dev/null 2>&1 || true
+    timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+    timeout 60 wineserver -k >/dev/null 2>&1 || true
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
 
     echo "Windows programs: the zip in a fresh Wine prefix"
     "$STROVEX_ROOT/scripts/package-windows" >/dev/null || { echo "Windows programs: packaging failed" >&2; return 1; }
