@@ -68,9 +68,10 @@ QRect convert(const QRect &bounds, const QList<ScreenScale> &screens, bool toPhy
     const auto moved = [factor](int value, int from) {
         return scaled(std::round((double(value) - from) * factor) + from, 1.0);
     };
-    // The far edge must stay within an int too.
+    // The far edge must stay within an int too, also while QRect works it
+    // out (corner + extent before the - 1).
     const auto fitted = [](int corner, int extent) {
-        return int(std::min<long long>(corner, 1LL + std::numeric_limits<int>::max() - std::max(extent, 1)));
+        return int(std::min<long long>(corner, 0LL + std::numeric_limits<int>::max() - std::max(extent, 1)));
     };
     return QRect(QPoint(fitted(moved(bounds.left(), origin.x()), size.width()),
                         fitted(moved(bounds.top(), origin.y()), size.height())),

@@ -92,7 +92,7 @@ TEST(WindowBounds, DamagedStoredValuesStayWithinAnInt)
     constexpr int max = std::numeric_limits<int>::max();
     const QList<ScreenScale> screens{{QRect(0, 0, 1920, 1080), 1.5}};
     EXPECT_EQ(toPhysicalBounds(QRect(QPoint(0, 0), QSize(10, max)), screens), QRect(QPoint(0, 0), QSize(15, max)));
-    EXPECT_EQ(toPhysicalBounds(QRect(QPoint(max - 10, 0), QSize(10, 10)), screens), QRect(max - 14, 0, 15, 15));
+    EXPECT_EQ(toPhysicalBounds(QRect(QPoint(max - 20, 0), QSize(10, 10)), screens), QRect(max - 15, 0, 15, 15));
     const QRect low = toLogicalBounds(QRect(std::numeric_limits<int>::min(), 0, 100, 100), screens);
     EXPECT_EQ(low.left(), -1431655765); // INT_MIN / 1.5, rounded
 }
