@@ -10,8 +10,13 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -29,6 +34,93 @@ struct FoundFile {
 struct Known {
     KnownLabel label;
     bool present = false; // found on disk in this run
+};
+
+// Stores the labels read on a thread of its own, in the order they were read,
+// so that a label's commit runs while the designer reads the next one rather
+// than after it. No other store call is made while it runs: the store is used
+// by one thread at a time. A few labels wait at most, so memory stays flat.
+class LabelWriter {
+public:
+    explicit LabelWriter(CollectionStore &store) : store_(store), thread_([this] { run(); }) {}
+    LabelWriter(const LabelWriter &) = delete;
+    LabelWriter &operator=(const LabelWriter &) = delete;
+
+    // Leaving early (the reader threw): what was read is still written; the
+    // store's own failure, if any, is not news worth hiding the first one.
+    ~LabelWriter()
+    {
+        try {
+            finish();
+        } catch (...) {
+        }
+    }
+
+    // Waits while the queue is full; throws what the store threw for an
+    // earlier label (that label and every later one are not kept).
+    void put(IndexedLabel label)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        roomOrError_.wait(lock, [this] { return error_ || queue_.size() < kWaiting; });
+        if (error_)
+            std::rethrow_exception(error_);
+        queue_.push_back(std::move(label));
+        work_.notify_one();
+    }
+
+    // Writes every label put, then ends the thread; throws the store's failure.
+    void finish()
+    {
+        if (thread_.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                closing_ = true;
+            }
+            work_.notify_one();
+            thread_.join();
+        }
+        if (error_)
+            std::rethrow_exception(std::exchange(error_, nullptr));
+    }
+
+private:
+    static constexpr std::size_t kWaiting = 8;
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+            if (queue_.empty())
+                return; // closing, and all written
+            IndexedLabel label = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            std::exception_ptr failed;
+            try {
+                store_.putLabel(label);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            lock.lock();
+            if (failed) {
+                error_ = failed;
+                queue_.clear();
+                roomOrError_.notify_all();
+                return;
+            }
+            roomOrError_.notify_all();
+        }
+    }
+
+    CollectionStore &store_;
+    std::mutex mutex_;
+    std::condition_variable work_;
+    std::condition_variable roomOrError_;
+    std::deque<IndexedLabel> queue_;
+    bool closing_ = false;
+    std::exception_ptr error_;
+    std::thread thread_; // last: starts once the members it uses are made
 };
 
 } // namespace
@@ -149,32 +241,37 @@ IndexSummary indexFolders(CollectionStore &store, const QStringList &folders, co
     }
 
     summary.toRead = int(toRead.size());
-    for (int i = 0; i < summary.toRead; ++i) {
-        const FoundFile &file = toRead[std::size_t(i)];
-        if (hooks.stopRequested && hooks.stopRequested()) {
-            summary.stopped = true;
-            if (i > 0)
-                store.settle();
-            return summary;
+    if (summary.toRead) {
+        LabelWriter writer(store);
+        for (int i = 0; i < summary.toRead; ++i) {
+            const FoundFile &file = toRead[std::size_t(i)];
+            if (hooks.stopRequested && hooks.stopRequested()) {
+                summary.stopped = true;
+                writer.finish();
+                if (i > 0)
+                    store.settle();
+                return summary;
+            }
+            if (hooks.labelStarted)
+                hooks.labelStarted(i, summary.toRead, file.path);
+            LabelReading reading = reader(file.path);
+            IndexedLabel label;
+            label.path = file.path;
+            label.size = file.size;
+            label.modified = file.modified;
+            label.sha256 = file.sha256;
+            label.indexed = QDateTime::currentMSecsSinceEpoch();
+            label.state = reading.state;
+            label.error = reading.error;
+            label.contents = std::move(reading.contents);
+            writer.put(std::move(label));
+            ++summary.read;
+            if (reading.state == LabelState::Refused)
+                ++summary.refused;
+            else if (reading.state == LabelState::Failed)
+                ++summary.failed;
         }
-        if (hooks.labelStarted)
-            hooks.labelStarted(i, summary.toRead, file.path);
-        LabelReading reading = reader(file.path);
-        IndexedLabel label;
-        label.path = file.path;
-        label.size = file.size;
-        label.modified = file.modified;
-        label.sha256 = file.sha256;
-        label.indexed = QDateTime::currentMSecsSinceEpoch();
-        label.state = reading.state;
-        label.error = reading.error;
-        label.contents = std::move(reading.contents);
-        store.putLabel(label);
-        ++summary.read;
-        if (reading.state == LabelState::Refused)
-            ++summary.refused;
-        else if (reading.state == LabelState::Failed)
-            ++summary.failed;
+        writer.finish();
     }
 
     for (const KnownLabel *label : gone) {

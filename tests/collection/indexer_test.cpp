@@ -205,3 +205,65 @@ TEST_F(Indexing, AStoppedRunKeepsWhatItFinishedAndRemovesNothing)
     EXPECT_EQ(reader.asked, QStringList{label(QStringLiteral("d.lbl"))}); // goes on where it stopped
     EXPECT_EQ(titles().size(), 3);
 }
+
+namespace {
+
+// The index failing part-way (a full disk, a lock taken away): forwards to the
+// real store and throws from the `failAt`-th label written on.
+class FailingStore : public CollectionStore {
+public:
+    FailingStore(CollectionStore &inner, int failAt) : inner_(inner), failAt_(failAt) {}
+    QString location() const override { return inner_.location(); }
+    bool writable() const override { return inner_.writable(); }
+    std::vector<KnownLabel> labelsUnder(const QString &f) override { return inner_.labelsUnder(f); }
+    void putLabel(const IndexedLabel &l) override
+    {
+        if (++written_ >= failAt_)
+            throw CollectionError(QStringLiteral("The disk is full."));
+        inner_.putLabel(l);
+    }
+    void moveLabel(const QString &a, const QString &b, qint64 s, qint64 m) override { inner_.moveLabel(a, b, s, m); }
+    void restampLabel(const QString &p, qint64 s, qint64 m) override { inner_.restampLabel(p, s, m); }
+    void removeLabel(const QString &p) override { inner_.removeLabel(p); }
+    void setSeen(const QString &f, bool s) override { inner_.setSeen(f, s); }
+    void folderRefreshed(const IndexedFolder &f) override { inner_.folderRefreshed(f); }
+    std::vector<IndexedFolder> folders() override { return inner_.folders(); }
+    std::vector<IndexedLabel> labels(const QStringList &f) override { return inner_.labels(f); }
+    std::vector<UseRow> uses(UseKind k, const QString &p) override { return inner_.uses(k, p); }
+    std::vector<SearchHit> search(const QStringList &t, int l) override { return inner_.search(t, l); }
+    void settle() override { inner_.settle(); }
+
+private:
+    CollectionStore &inner_;
+    int failAt_;
+    int written_ = 0;
+};
+
+} // namespace
+
+// Labels are stored beside the reading of the next ones: a store that fails
+// ends the run with its own error soon after, keeps exactly the labels written
+// before, and the next run reads only the rest.
+TEST_F(Indexing, AStoreThatFailsEndsTheRunWithItsErrorAndKeepsWhatWasWritten)
+{
+    constexpr int kLabels = 40;
+    for (int i = 0; i < kLabels; ++i)
+        writeLabelFile(label(QStringLiteral("many/l%1.lbl").arg(i, 2, 10, QLatin1Char('0'))), "label");
+    FailingStore failing(store, 5);
+    try {
+        indexFolders(failing, {root()}, reader.reader());
+        ADD_FAILURE() << "the store's failure was not reported";
+    } catch (const CollectionError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The disk is full."));
+    }
+    EXPECT_LT(reader.asked.size(), kLabels); // the reading stopped, not only the writing
+    QStringList kept;
+    for (const IndexedLabel &l : store.labels())
+        kept << l.path;
+    EXPECT_EQ(kept, reader.asked.mid(0, 4)); // the first four, in the order read
+
+    reader.asked.clear();
+    const IndexSummary rest = run();
+    EXPECT_EQ(rest.read, kLabels + 2 - 4);
+    EXPECT_EQ(store.labels().size(), std::size_t(kLabels + 2));
+}
