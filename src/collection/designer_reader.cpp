@@ -2,12 +2,27 @@
 
 #include "automation/designer_session.h"
 #include "inspect/label_contents.h"
+#include "inspect/label_info.h"
+
+#include <QHash>
+
+#include <memory>
 
 namespace strovex {
 
 LabelReader designerLabelReader(std::function<const QuillApp &()> connect)
 {
-    return [connect = std::move(connect)](const QString &path) {
+    // A collection prints to a few printers across thousands of labels: the
+    // spooler is asked once a printer a run, not once a label (a CUPS lookup
+    // is several sockets and a name-service query).
+    auto drivers = std::make_shared<QHash<QString, QString>>();
+    const PrinterDriverLookup driverOf = [drivers](const QString &printer) {
+        auto known = drivers->constFind(printer);
+        if (known == drivers->constEnd())
+            known = drivers->insert(printer, GetPrinterDriverName(printer));
+        return *known;
+    };
+    return [connect = std::move(connect), driverOf](const QString &path) {
         const QuillApp &app = connect();
         LabelReading reading;
         try {
@@ -18,7 +33,7 @@ LabelReader designerLabelReader(std::function<const QuillApp &()> connect)
                 return reading;
             }
             LabelHandles handles = LabelHandles::fromLabel(opened.label);
-            readLabelContents(handles, reading.contents);
+            readLabelContents(handles, reading.contents, {}, driverOf);
         } catch (const AutomationError &e) {
             reading.state = LabelState::Failed;
             reading.error = toQString(e.text());

@@ -18,7 +18,8 @@ QString labelPartName(LabelPart part)
     return {};
 }
 
-void readLabelContents(const LabelHandles &label, LabelContents &c, const std::function<void(LabelPart)> &onPart)
+void readLabelContents(const LabelHandles &label, LabelContents &c, const std::function<void(LabelPart)> &onPart,
+                       const PrinterDriverLookup &driverOf)
 {
     const auto begin = [&onPart](LabelPart part) {
         if (onPart)
@@ -28,7 +29,7 @@ void readLabelContents(const LabelHandles &label, LabelContents &c, const std::f
     const IVariableList otherVariables = label.FLabel.OtherVariables();
 
     begin(LabelPart::LabelInfo);
-    ReadLabelInfo(label.FLabel, c.info);
+    ReadLabelInfo(label.FLabel, c.info, driverOf);
     QStringList fontNames;
     begin(LabelPart::Objects);
     FillObjectRows(label.FLabel, label.FObjects, c.objects, &fontNames, c.info.UnitCode);

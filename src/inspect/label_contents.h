@@ -40,8 +40,9 @@ QString labelPartName(LabelPart part);
 // A failing designer call throws AutomationError and leaves in `contents`
 // every part read before, and what was read of the failing part (the rows
 // read so far, the last one possibly partly filled); `onPart` has named it.
+// `driverOf` as ReadLabelInfo takes it.
 void readLabelContents(const LabelHandles &label, LabelContents &contents,
-                       const std::function<void(LabelPart)> &onPart = {});
+                       const std::function<void(LabelPart)> &onPart = {}, const PrinterDriverLookup &driverOf = {});
 LabelContents readLabelContents(const LabelHandles &label);
 
 } // namespace strovex

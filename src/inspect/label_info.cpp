@@ -67,7 +67,7 @@ QString ReadDarkness(const IQuillmark &label, const QString &printerName)
     return tolerant([&] { return label.GetPrinterSetting(QStringLiteral("PRINTDARKNESS")); });
 }
 
-void ReadLabelInfo(const IQuillmark &label, LabelInfoTexts &texts)
+void ReadLabelInfo(const IQuillmark &label, LabelInfoTexts &texts, const PrinterDriverLookup &driverOf)
 {
     // The settings object and the printer name are read once and shared by
     // the fields that show them.
@@ -76,7 +76,7 @@ void ReadLabelInfo(const IQuillmark &label, LabelInfoTexts &texts)
     texts.Title = settings.Title();
     const QString printerName = label.PrinterName();
     texts.Printer = printerName;
-    texts.Driver = GetPrinterDriverName(printerName);
+    texts.Driver = driverOf ? driverOf(printerName) : GetPrinterDriverName(printerName);
     texts.PrinterPort = label.PrinterPort();
     texts.Version = QString::number(label.Version());
     texts.Speed = ReadPrintSpeed(label);

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -53,7 +54,9 @@ QString LabelInfoFieldValue(const LabelInfoField &field);
 // Fills `texts` from `label` field by field in the page's reading order. The
 // tolerant readers below give empty texts on failure; any other failing read
 // throws AutomationError and leaves the fields filled so far in `texts`.
-void ReadLabelInfo(const IQuillmark &label, LabelInfoTexts &texts);
+// `driverOf` names the printer's driver; empty: GetPrinterDriverName.
+using PrinterDriverLookup = std::function<QString(const QString &printerName)>;
+void ReadLabelInfo(const IQuillmark &label, LabelInfoTexts &texts, const PrinterDriverLookup &driverOf = {});
 
 // The driver of the named printer from the platform's spooler; empty for an
 // unknown printer, an empty name or no spooler. Never throws.
