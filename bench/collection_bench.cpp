@@ -26,6 +26,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <optional>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -126,6 +127,25 @@ private:
     CollectionStore &inner_;
 };
 
+// A store that keeps nothing: the same run without SQLite, so that what the
+// index costs the run is the difference of the two wall times.
+class DiscardingStore : public CollectionStore {
+public:
+    QString location() const override { return QStringLiteral("nowhere"); }
+    bool writable() const override { return true; }
+    std::vector<KnownLabel> labelsUnder(const QString &) override { return {}; }
+    void putLabel(const IndexedLabel &) override {}
+    void moveLabel(const QString &, const QString &, qint64, qint64) override {}
+    void restampLabel(const QString &, qint64, qint64) override {}
+    void removeLabel(const QString &) override {}
+    void setSeen(const QString &, bool) override {}
+    void folderRefreshed(const IndexedFolder &) override {}
+    std::vector<IndexedFolder> folders() override { return {}; }
+    std::vector<IndexedLabel> labels(const QStringList &) override { return {}; }
+    std::vector<UseRow> uses(UseKind, const QString &) override { return {}; }
+    std::vector<SearchHit> search(const QStringList &, int) override { return {}; }
+};
+
 // A label as a real collection has them: one of 40 printers, one of 12 fonts,
 // three variables, two objects, a database on every fifth.
 IndexedLabel syntheticLabel(int i)
@@ -220,10 +240,24 @@ int main(int argc, char **argv)
     bench::writeBatchLabels(tree, count);
     QTemporaryDir work;
     const QString dbPath = work.filePath(QStringLiteral("index.sqlite"));
-    {
+    // The same first run twice, alternately into a store that keeps nothing and
+    // into the index, so that both see the same machine; the index's own run
+    // (the last) is the one the later figures use.
+    double discardedWall = 0;
+    int discardedRuns = 0;
+    for (int round = 0; round < 4; ++round) {
+        const bool keep = round % 2 == 1;
+        if (keep) {
+            QFile::remove(dbPath);
+            QFile::remove(dbPath + QStringLiteral("-wal"));
+            QFile::remove(dbPath + QStringLiteral("-shm"));
+        }
         QuillApp designer{sim::createApplication()};
-        SqliteStore sqlite(dbPath, SqliteStore::Mode::Write);
-        TimedStore store(sqlite);
+        DiscardingStore nothing;
+        std::optional<SqliteStore> sqlite;
+        if (keep)
+            sqlite.emplace(dbPath, SqliteStore::Mode::Write);
+        TimedStore store(keep ? static_cast<CollectionStore &>(*sqlite) : nothing);
         sim::resetCallCount();
         const double cpu0 = cpuSeconds();
         const auto start = Clock::now();
@@ -233,13 +267,21 @@ int main(int argc, char **argv)
         const double cpu = cpuSeconds() - cpu0;
         const double calls = double(sim::callCount());
         const double floor = calls * latency;
-        std::printf("first index: %d labels read, %.0f designer calls (%.1f a label)\n", s.read, calls, calls / count);
+        std::printf("first index %s: %d labels read, %.0f designer calls (%.1f a label)\n",
+                    keep ? "into SQLite" : "into a store that keeps nothing", s.read, calls, calls / count);
         std::printf("  wall %.2f s = %.3f x the floor (%.0f x %.0f us = %.2f s); CPU %.2f s = %.3f x\n", wall,
                     wall / floor, calls, latency * 1e6, floor, cpu, cpu / floor);
-        std::printf("  SQLite (every store call) %.3f s = %.1f %% of the run; its CPU %.3f s = %.1f %% of the run, "
-                    "%.1f %% of the floor\n",
-                    store.seconds, 100 * store.seconds / wall, store.cpuSeconds, 100 * store.cpuSeconds / wall,
-                    100 * store.cpuSeconds / floor);
+        if (!keep) {
+            discardedWall += wall;
+            ++discardedRuns;
+            continue;
+        }
+        const double without = discardedWall / discardedRuns;
+        std::printf("  SQLite's store calls (on the writing thread) %.3f s wall, CPU %.3f s = %.1f %% of the floor\n",
+                    store.seconds, store.cpuSeconds, 100 * store.cpuSeconds / floor);
+        std::printf("  what the index adds to the run: %.2f s - %.2f s (the runs that kept nothing, mean) = %.2f s "
+                    "= %.1f %% of the run\n",
+                    wall, without, wall - without, 100 * (wall - without) / wall);
         std::printf("  peak resident %ld KiB\n", peakKiB());
     }
 
