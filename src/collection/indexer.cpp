@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -35,6 +36,40 @@ struct Known {
     KnownLabel label;
     bool present = false; // found on disk in this run
 };
+
+struct KeptLabels {
+    std::unordered_map<QString, Known> known;
+    QStringList markSeen; // reachable folders with labels kept as "not seen"
+};
+
+struct Stamp {
+    qint64 size = 0;
+    qint64 modified = 0;
+};
+
+// The size and time of each file; 0 and 0 for one that is gone. Two threads
+// share a long list: an unchanged run is mostly this, and most of a stat is
+// the kernel's walk of the path, which runs side by side well.
+std::vector<Stamp> stampsOf(const QStringList &files)
+{
+    std::vector<Stamp> stamps(std::size_t(files.size()));
+    const auto take = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            Stamp &stamp = stamps[std::size_t(i)];
+            fileStamp(files[i], stamp.size, stamp.modified);
+        }
+    };
+    constexpr qsizetype kShared = 512; // fewer: a thread costs more than it saves
+    if (files.size() < kShared || std::thread::hardware_concurrency() < 2) {
+        take(0, files.size());
+    } else {
+        const qsizetype half = files.size() / 2;
+        std::future<void> other = std::async(std::launch::async, take, half, files.size());
+        take(0, half);
+        other.get();
+    }
+    return stamps;
+}
 
 // Stores the labels read on a thread of its own, in the order they were read,
 // so that a label's commit runs while the designer reads the next one rather
@@ -146,13 +181,6 @@ IndexSummary indexFolders(CollectionStore &store, const QStringList &folders, co
 {
     IndexSummary summary;
     QStringList reachable;
-    QStringList markSeen;           // reachable folders with labels kept as "not seen"
-    std::vector<FoundFile> pending; // new or changed: hashed, then moved, restamped or read
-    // Every kept label below the reachable folders, read in one query a folder
-    // and looked up once a file: an unchanged run is one walk and one stat a file.
-    std::unordered_map<QString, Known> known;
-    std::unordered_set<QString> newPaths; // found, not kept: only for overlapping folders
-
     for (const QString &given : folders) {
         const QString folder = indexFolderPath(given);
         if (!QFileInfo(folder).isDir()) {
@@ -162,42 +190,68 @@ IndexSummary indexFolders(CollectionStore &store, const QStringList &folders, co
             continue;
         }
         reachable << folder;
-        bool unseen = false;
-        for (KnownLabel &label : store.labelsUnder(folder)) {
-            unseen = unseen || !label.seen;
-            QString path = label.path;
-            known.emplace(std::move(path), Known{std::move(label), false});
+    }
+
+    // Every kept label below the reachable folders, read in one query a folder
+    // on a thread of its own while this one walks the folders (the store has no
+    // other user meanwhile), and looked up once a file: an unchanged run is one
+    // walk, one read of the index and one stat a file.
+    std::future<KeptLabels> keptLater = std::async(std::launch::async, [&store, reachable] {
+        KeptLabels kept;
+        for (const QString &folder : reachable) {
+            bool unseen = false;
+            for (KnownLabel &label : store.labelsUnder(folder)) {
+                unseen = unseen || !label.seen;
+                QString path = label.path;
+                kept.known.emplace(std::move(path), Known{std::move(label), false});
+            }
+            if (unseen)
+                kept.markSeen << folder;
         }
-        if (unseen)
-            markSeen << folder;
-        QStringList files;
+        return kept;
+    });
+    std::vector<QStringList> found(std::size_t(reachable.size()));
+    for (qsizetype i = 0; i < reachable.size(); ++i) {
         FindFilesOptions search;
         search.skipped = [&](const QString &shown) { summary.skipped << shown; };
-        search.progress = [&](int, int found) {
+        search.progress = [&](int, int foundHere) {
             if (hooks.searching)
-                hooks.searching(summary.found + found);
+                hooks.searching(summary.found + foundHere);
             return !(hooks.stopRequested && hooks.stopRequested());
         };
-        if (FindFiles(QStringLiteral("*.lbl"), folder, search, files) < 0) {
+        if (FindFiles(QStringLiteral("*.lbl"), reachable[i], search, found[std::size_t(i)]) < 0) {
             summary.stopped = true;
-            return summary;
+            return summary; // after the reading of the kept labels ended
         }
-        for (QString &path : files) {
-            const auto kept = known.find(path);
-            if (kept != known.end() ? std::exchange(kept->second.present, true) : !newPaths.insert(path).second)
+        summary.found += int(found[std::size_t(i)].size());
+    }
+    KeptLabels kept = keptLater.get();
+    std::unordered_map<QString, Known> &known = kept.known;
+    const QStringList &markSeen = kept.markSeen; // reachable folders with labels kept as "not seen"
+
+    summary.found = 0;
+    std::vector<FoundFile> pending; // new or changed: hashed, then moved, restamped or read
+    std::unordered_set<QString> newPaths; // found, not kept: only for overlapping folders
+    for (QStringList &files : found) {
+        const std::vector<Stamp> stamps = stampsOf(files);
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            QString &path = files[i];
+            const auto keptHere = known.find(path);
+            if (keptHere != known.end() ? std::exchange(keptHere->second.present, true)
+                                        : !newPaths.insert(path).second)
                 continue; // two overlapping folders
             ++summary.found;
-            FoundFile file{std::move(path), 0, 0, {}};
-            fileStamp(file.path, file.size, file.modified); // gone meanwhile: read, and refused then
-            if (kept != known.end()) {
-                const KnownLabel &label = kept->second.label;
-                if (label.size == file.size && label.modified == file.modified && label.state != LabelState::Failed) {
+            const Stamp stamp = stamps[std::size_t(i)]; // gone meanwhile: read, and refused then
+            if (keptHere != known.end()) {
+                const KnownLabel &label = keptHere->second.label;
+                if (label.size == stamp.size && label.modified == stamp.modified && label.state != LabelState::Failed) {
                     ++summary.unchanged;
                     continue;
                 }
             }
-            pending.push_back(std::move(file));
+            pending.push_back(FoundFile{std::move(path), stamp.size, stamp.modified, {}});
         }
+        files = {};
     }
 
     // Labels kept whose path is gone, by their bytes: where one turns up at a new path it moved.

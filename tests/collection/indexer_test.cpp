@@ -267,3 +267,21 @@ TEST_F(Indexing, AStoreThatFailsEndsTheRunWithItsErrorAndKeepsWhatWasWritten)
     EXPECT_EQ(rest.read, kLabels + 2 - 4);
     EXPECT_EQ(store.labels().size(), std::size_t(kLabels + 2));
 }
+
+// A large folder's files are stat'ed by two threads, each taking a half: a
+// change on either side of the middle, and at its ends, is the one read again.
+TEST_F(Indexing, InALargeFolderEveryChangedLabelIsFoundWhicheverHalfItIsIn)
+{
+    constexpr int kLabels = 1200;
+    const auto name = [&](int i) { return label(QStringLiteral("big/l%1.lbl").arg(i, 4, 10, QLatin1Char('0'))); };
+    for (int i = 0; i < kLabels; ++i)
+        writeLabelFile(name(i), "label");
+    ASSERT_EQ(run().read, kLabels + 2);
+    const QStringList changed{name(0), name(kLabels / 2 - 1), name(kLabels / 2), name(kLabels - 1)};
+    for (const QString &path : changed)
+        writeLabelFile(path, "label, changed");
+    reader.asked.clear();
+    const IndexSummary second = run();
+    EXPECT_EQ(reader.asked, changed);
+    EXPECT_EQ(second.unchanged, kLabels + 2 - 4);
+}
