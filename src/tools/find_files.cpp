@@ -170,7 +170,14 @@ bool wildcardMatches(QStringView mask, QStringView name)
 
 int compareNamesNaturally(QStringView a, QStringView b)
 {
-    qsizetype i = 0, j = 0;
+    // Equal leading code units decide nothing (paths share long ones): start
+    // where the names part, or at the start of the run of digits they part in,
+    // whose value counts whole.
+    const qsizetype shorter = std::min(a.size(), b.size());
+    qsizetype same = std::mismatch(a.begin(), a.begin() + shorter, b.begin()).first - a.begin();
+    while (same > 0 && isDigit(a[same - 1].unicode()))
+        --same;
+    qsizetype i = same, j = same;
     int tie = 0; // the first difference that folding and numbers hide
     while (i < a.size() && j < b.size()) {
         const char16_t ca = a[i].unicode();

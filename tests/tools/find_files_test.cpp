@@ -222,6 +222,9 @@ TEST(NaturalNameOrder, CaseIgnoredNumbersByValueTotalOrder)
         {u"99999999999999999998", u"99999999999999999999"},
         // Equal but for case or leading zeros: still a fixed order.
         {u"A.lbl", u"a.lbl"},        {u"f1", u"f01"},
+        // Alike up to the middle of a run of digits: the whole run still counts.
+        {u"label12", u"label103"},   {u"s3/l9", u"s3/l10"},    {u"a012", u"a0012"},
+        {u"x100", u"x1000"},         {u"d1/x2", u"d10/x1"},    {u"a19", u"a100"},
     };
     for (const auto &[a, b] : before) {
         const QString first = QString::fromUtf16(a);
