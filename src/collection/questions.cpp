@@ -5,7 +5,6 @@
 #include <QDateTime>
 
 #include <algorithm>
-#include <map>
 
 namespace strovex {
 namespace {
@@ -49,20 +48,28 @@ bool useMatches(UseKind kind, const QString &pattern, const UseRow &row, QString
 
 std::vector<WhereUsed> whereUsed(CollectionStore &store, UseKind kind, const QString &pattern)
 {
-    std::map<QString, WhereUsed> byPath;
-    for (const UseRow &row : store.uses(kind, pattern)) {
+    const std::vector<UseRow> rows = store.uses(kind, pattern);
+    struct Hit {
+        const UseRow *row;
         QString matched;
-        if (!useMatches(kind, pattern, row, matched))
-            continue;
-        WhereUsed &entry = byPath[row.path];
-        entry.path = row.path;
-        entry.items.push_back({row.item, matched});
+    };
+    std::vector<Hit> hits;
+    for (const UseRow &row : rows) {
+        QString matched;
+        if (useMatches(kind, pattern, row, matched))
+            hits.push_back({&row, std::move(matched)});
     }
+    // In path order, a label's items in the order the store gave them; the
+    // natural order is total, so one label's hits end up side by side.
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
+        return compareNamesNaturally(a.row->path, b.row->path) < 0;
+    });
     std::vector<WhereUsed> result;
-    for (auto &[path, entry] : byPath)
-        result.push_back(std::move(entry));
-    std::sort(result.begin(), result.end(),
-              [](const WhereUsed &a, const WhereUsed &b) { return compareNamesNaturally(a.path, b.path) < 0; });
+    for (Hit &hit : hits) {
+        if (result.empty() || result.back().path != hit.row->path)
+            result.push_back({hit.row->path, {}});
+        result.back().items.push_back({hit.row->item, std::move(hit.matched)});
+    }
     return result;
 }
 

@@ -299,6 +299,10 @@ public:
     void run()
     {
         step();
+        reset();
+    }
+    void reset()
+    {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
     }
@@ -800,9 +804,40 @@ std::vector<UseRow> SqliteStore::uses(UseKind kind, const QString &pattern)
     case UseKind::Printer: {
         const auto [start, bound] = nocaseRange(pattern);
         if (start.isEmpty()) {
-            collect("SELECT path, '', printer FROM labels INDEXED BY labels_printer "
-                    "WHERE state = 'read' AND wildcard(?1, printer)",
-                    1);
+            // A collection has few printers: step from one to the next in the
+            // printer index (a seek each), match each once, and read the labels
+            // of those that match, rather than match every label's printer.
+            // Printers that NOCASE takes as one differ only in ASCII case,
+            // which the match ignores too, so one of them stands for all.
+            QStringList matching;
+            {
+                Statement printers(*this, "WITH RECURSIVE p(name) AS ("
+                                          "SELECT (SELECT printer FROM labels INDEXED BY labels_printer "
+                                          "WHERE printer IS NOT NULL ORDER BY printer COLLATE NOCASE LIMIT 1) "
+                                          "UNION ALL SELECT (SELECT printer FROM labels INDEXED BY labels_printer "
+                                          "WHERE printer > p.name COLLATE NOCASE ORDER BY printer COLLATE NOCASE "
+                                          "LIMIT 1) FROM p WHERE p.name IS NOT NULL) "
+                                          "SELECT name FROM p WHERE name IS NOT NULL AND wildcard(?1, name)");
+                printers.bind(1, pattern);
+                while (printers.step())
+                    matching << printers.text(0);
+            }
+            Statement rows(*this, "SELECT path, printer FROM labels INDEXED BY labels_printer "
+                                  "WHERE printer = ?1 COLLATE NOCASE AND state = 'read'");
+            for (const QString &printer : matching) {
+                rows.bind(1, printer);
+                QByteArray lastBytes;
+                QString last; // shared by the rows that spell the printer alike
+                while (rows.step()) {
+                    const QByteArray spelt = rows.bytes(1);
+                    if (spelt != lastBytes || last.isNull()) {
+                        lastBytes = spelt;
+                        last = QString::fromUtf8(spelt);
+                    }
+                    result.push_back({rows.text(0), {}, {last}});
+                }
+                rows.reset();
+            }
             break;
         }
         Statement rows(*this, "SELECT path, printer FROM labels "

@@ -147,7 +147,8 @@ TEST(CollectionStore, WhereUsedFindsEveryKindByItsRule)
     }
 }
 
-// The store narrows a printer question by the name's leading letters before
+// The store narrows a printer question by the name's leading letters, or by
+// matching each printer once where the pattern starts with a wildcard, before
 // the wildcard rule decides; no printer the rule matches may be lost there:
 // not by letter case, not where a character beyond ASCII folds to k or s
 // (Kelvin sign, long s), not at the edges of the range.
@@ -155,7 +156,7 @@ TEST(CollectionStore, WhereUsedPrinterLosesNoMatchByNarrowing)
 {
     TempDir dir;
     SqliteStore store(dir.file(QStringLiteral("index.sqlite")), SqliteStore::Mode::Write);
-    const char16_t *printers[] = {u"Dock A", u"dock b", u"DOCK", u"Docks", u"Dod", u"\u212Aitchen", u"Kitchen",
+    const char16_t *printers[] = {u"Dock A", u"DOCK A", u"dock b", u"DOCK", u"Docks", u"Dod", u"\u212Aitchen", u"Kitchen",
                                   u"Pa\u017Fta", u"Pasta", u"Mail@", u"Mail@1", u"MailA", u"\u00C9tage", u"\u00E9tage"};
     int n = 0;
     for (const char16_t *printer : printers) {
@@ -174,15 +175,19 @@ TEST(CollectionStore, WhereUsedPrinterLosesNoMatchByNarrowing)
     };
     const Case cases[] = {
         {u"dock", {u"DOCK"}},
-        {u"DOCK ?", {u"Dock A", u"dock b"}},
-        {u"dock*", {u"Dock A", u"dock b", u"DOCK", u"Docks"}},
+        {u"DOCK ?", {u"Dock A", u"DOCK A", u"dock b"}},
+        {u"dock*", {u"Dock A", u"DOCK A", u"dock b", u"DOCK", u"Docks"}},
         {u"do?", {u"Dod"}},
         {u"kitchen", {u"\u212Aitchen", u"Kitchen"}},
         {u"pasta", {u"Pa\u017Fta", u"Pasta"}},
         {u"mail@*", {u"Mail@", u"Mail@1"}},
         {u"MAILa", {u"MailA"}},
         {u"\u00E9tage", {u"\u00C9tage", u"\u00E9tage"}},
-        {u"*", {u"Dock A", u"dock b", u"DOCK", u"Docks", u"Dod", u"\u212Aitchen", u"Kitchen", u"Pa\u017Fta",
+        // A leading wildcard matches each printer once, whatever labels share it.
+        {u"*ock a", {u"Dock A", u"DOCK A"}},
+        {u"*itchen", {u"\u212Aitchen", u"Kitchen"}},
+        {u"?tage", {u"\u00C9tage", u"\u00E9tage"}},
+        {u"*", {u"Dock A", u"DOCK A", u"dock b", u"DOCK", u"Docks", u"Dod", u"\u212Aitchen", u"Kitchen", u"Pa\u017Fta",
                 u"Pasta", u"Mail@", u"Mail@1", u"MailA", u"\u00C9tage", u"\u00E9tage"}},
     };
     for (const Case &c : cases) {
