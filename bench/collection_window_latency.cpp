@@ -4,8 +4,8 @@
 // second thread posts an input-like event to the window every 5 ms, as a
 // key press or click reaches it; the window notes how long each waited
 // before it was delivered. Printed: the worst, 99th percentile and median
-// delay while the run works, and separately for the reload of the grids
-// after it. A plain program: it measures, nothing passes or fails.
+// delay while the run works, and separately while the index is read back
+// after it (on a thread of its own) and the grids are filled. A plain program: it measures, nothing passes or fails.
 
 #include "batch_labels.h"
 #include "sim/sim_designer.h"
@@ -105,6 +105,8 @@ int main(int argc, char **argv)
 
     const auto start = Clock::now();
     window.indexFolder(tree.path());
+    while (window.loading()) // the index read back on its own thread, the grids filled here
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     posting = false;
     poster.join();
@@ -113,6 +115,6 @@ int main(int argc, char **argv)
     std::printf("indexing %d labels in the window at %u us a designer call: %.1f s, run and reload\n", count,
                 unsigned(sim::knobs().latencyUs), seconds);
     print("while the run works", filter.duringRun);
-    print("while the grids reload after it", filter.afterRun);
+    print("while the index is read back", filter.afterRun);
     return 0;
 }

@@ -26,6 +26,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <exception>
+#include <memory>
+
 namespace strovex {
 namespace {
 
@@ -280,7 +283,23 @@ TfrmCollection::TfrmCollection(QWidget *parent, Setup setup) : QWidget(parent, Q
     runGuarded(this, [this] { refresh(); });
 }
 
-TfrmCollection::~TfrmCollection() = default;
+TfrmCollection::~TfrmCollection()
+{
+    // The load posts its result to this window; once joined, nothing is left
+    // to arrive (a posted result dies with the window).
+    if (loader_.joinable())
+        loader_.join();
+}
+
+// What a load read from the index, for the window's thread to show.
+struct TfrmCollection::Loaded {
+    int number = 0;
+    QStringList folders; // as the list shows them
+    std::vector<InventoryRow> rows;
+    CollectionHealth health;
+    QString error;            // a damaged or foreign index, named
+    std::exception_ptr fault; // anything else: to the window's error boundary
+};
 
 void TfrmCollection::refresh()
 {
@@ -289,31 +308,64 @@ void TfrmCollection::refresh()
     findingsGrid_->showRows(*findings_, answersCaption, {});
     health_ = {};
     lblFindings->clear();
+    if (loader_.joinable())
+        loader_.join(); // an earlier load: its result is dropped below
+    const int number = ++loadNumber_;
     if (!QFileInfo::exists(setup_.databasePath)) {
+        loading_ = false;
+        btnSaveReport->setEnabled(!running_);
         lblStatus->setText(QStringLiteral("No label is indexed yet: \"Index\" reads the labels below a folder."));
         return;
     }
-    std::vector<IndexedLabel> labels;
-    try {
-        SqliteStore store(setup_.databasePath, SqliteStore::Mode::Read);
-        for (const IndexedFolder &folder : store.folders())
-            lsbFolders->addItem(shownOnOneLine(folderLine(folder)));
-        labels = store.labels();
-        health_ = checkCollection(store, labels, setup_.machine());
-    } catch (const CollectionError &e) {
+    loading_ = true;
+    btnSaveReport->setEnabled(false); // the report needs the findings
+    lblFindings->setText(QStringLiteral("Reading the index..."));
+    // Every label read back and checked takes a while on a large collection
+    // (half a second at 10,000 labels): a thread reads, this one shows.
+    loader_ = std::thread([this, number, path = setup_.databasePath, machine = setup_.machine()]() mutable {
+        auto loaded = std::make_shared<Loaded>();
+        loaded->number = number;
+        try {
+            SqliteStore store(path, SqliteStore::Mode::Read);
+            for (const IndexedFolder &folder : store.folders())
+                loaded->folders << shownOnOneLine(folderLine(folder));
+            const std::vector<IndexedLabel> labels = store.labels();
+            loaded->health = checkCollection(store, labels, machine);
+            loaded->rows.reserve(labels.size());
+            for (const IndexedLabel &label : labels)
+                loaded->rows.push_back(inventoryRow(label));
+        } catch (const CollectionError &e) {
+            loaded->error = e.message();
+        } catch (...) {
+            loaded->fault = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, loaded] { runGuarded(this, [&] { showLoaded(*loaded); }); }, Qt::QueuedConnection);
+    });
+}
+
+void TfrmCollection::showLoaded(Loaded &loaded)
+{
+    if (loaded.number != loadNumber_)
+        return; // a later refresh() is on its way
+    loading_ = false;
+    btnSaveReport->setEnabled(!running_);
+    lblFindings->clear();
+    if (loaded.fault)
+        std::rethrow_exception(loaded.fault);
+    if (!loaded.error.isEmpty()) {
         // A damaged or foreign index is named and left alone; the window stays usable.
-        lblStatus->setText(e.message());
+        lblStatus->setText(loaded.error);
         return;
     }
-    std::vector<InventoryRow> rows;
-    rows.reserve(labels.size());
-    for (const IndexedLabel &label : labels)
-        rows.push_back(inventoryRow(label));
-    labelsGrid_->showRows(*labels_, labelsCaption, std::move(rows));
+    lsbFolders->addItems(loaded.folders);
+    health_ = std::move(loaded.health);
+    const std::size_t count = loaded.rows.size();
+    labelsGrid_->showRows(*labels_, labelsCaption, std::move(loaded.rows));
     findingsGrid_->showRows(*findings_, answersCaption, health_.findings);
     lblFindings->setText(QStringLiteral("%1 in %2 label%3.")
-                             .arg(findingCountsText(health_.findings), QString::number(labels.size()),
-                                  labels.size() == 1 ? QString() : QStringLiteral("s")));
+                             .arg(findingCountsText(health_.findings), QString::number(count),
+                                  count == 1 ? QString() : QStringLiteral("s")));
 }
 
 void TfrmCollection::btnIndexClick()
@@ -381,8 +433,9 @@ void TfrmCollection::setRunning(bool on)
     lastTurn_ = 0;
     // Only Stop takes input while a run works: a second run or a question
     // must not reach the store the run is writing.
-    for (QWidget *w : std::initializer_list<QWidget *>{btnIndex, tabs, btnOpen, btnSaveReport, btnClose, lsbFolders})
+    for (QWidget *w : std::initializer_list<QWidget *>{btnIndex, tabs, btnOpen, btnClose, lsbFolders})
         w->setEnabled(!on);
+    btnSaveReport->setEnabled(!on && !loading_);
     btnStop->setEnabled(on);
     stkRun->setCurrentIndex(on ? 1 : 0);
     if (on) {

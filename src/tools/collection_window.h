@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <thread>
 
 class QComboBox;
 class QLabel;
@@ -48,8 +49,10 @@ public:
 
     // Indexes `folder` (what "Index..." does once a folder is picked), then shows the index again.
     void indexFolder(const QString &folder);
-    // Reads the index again into the folders, labels and findings.
+    // Reads the index again into the folders, labels and findings, on a thread
+    // of its own: the window answers meanwhile. loading() until they show.
     void refresh();
+    bool loading() const { return loading_; }
     void requestStop();
     // The path of the current row of the visible grid; empty without one.
     QString currentLabel() const;
@@ -64,6 +67,8 @@ private:
     void btnSaveReportClick();
     void setRunning(bool on);
     void turn();
+    struct Loaded;
+    void showLoaded(Loaded &loaded);
 
     Setup setup_;
     CollectionHealth health_;
@@ -71,6 +76,9 @@ private:
     bool stopRequested_ = false;
     bool closeAfterRun_ = false;
     qint64 lastTurn_ = 0;
+    bool loading_ = false;
+    int loadNumber_ = 0;   // the latest refresh(); an older load's result is dropped
+    std::thread loader_;   // touches only the index file; joined before the next load and on closing
 
     QListWidget *lsbFolders = nullptr;
     QPushButton *btnIndex = nullptr;

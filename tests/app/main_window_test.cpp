@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -517,6 +518,10 @@ TEST_F(AppTest, ToolsCollectionIsOneWindowWhoseOpenMakesAPage)
     EXPECT_EQ(w.findChildren<TfrmCollection *>().size(), 1);
 
     collection->indexFolder(folder);
+    QElapsedTimer waited; // the window shows the index once its thread has read it back
+    waited.start();
+    while (collection->loading() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     auto *labels = collection->findChild<QTreeView *>(QStringLiteral("tvLabels"));
     ASSERT_EQ(labels->model()->rowCount(), 1);
     labels->setCurrentIndex(labels->model()->index(0, 0));

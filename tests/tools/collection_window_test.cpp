@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,7 +27,9 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
 using namespace strovex;
 using strovex::test::copyTree;
@@ -69,22 +72,38 @@ protected:
         EXPECT_EQ(sim::liveObjects(), objectsBefore) << "a label read for the index is still held";
     }
 
-    TfrmCollection &open()
+    // The window as it shows once its load of the index has arrived.
+    TfrmCollection &open() { return loaded(openLoading()); }
+    TfrmCollection &openLoading()
     {
         TfrmCollection::Setup setup;
         setup.databasePath = db();
         setup.designer = [this]() -> const QuillApp & { return app; };
         setup.openLabel = [this](const QString &path) { opened << path; };
-        setup.machine = [] {
+        setup.machine = [this] {
             MachineView machine;
             machine.printers = QStringList{QStringLiteral("TT-4203 Dock 1"), QStringLiteral("Shelf Printer 2")};
-            machine.fileExists = [](const QString &path) { return QFileInfo::exists(path); };
+            machine.fileExists = fileExists;
             return machine;
         };
         setup.reportFileName = [this](QWidget *) { return reportName; };
         window = std::make_unique<TfrmCollection>(nullptr, std::move(setup));
         window->show();
         return *window;
+    }
+    static TfrmCollection &loaded(TfrmCollection &w)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (w.loading() && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_FALSE(w.loading()) << "the index was not shown within a minute";
+        return w;
+    }
+    TfrmCollection &indexed(TfrmCollection &w)
+    {
+        w.indexFolder(root());
+        return loaded(w);
     }
     QString root() const { return dir.file(QStringLiteral("labels")); }
     QString db() const { return dir.file(QStringLiteral("index.sqlite")); }
@@ -105,6 +124,7 @@ protected:
     QStringList messages;
     QStringList opened;
     QString reportName;
+    std::function<bool(const QString &)> fileExists = [](const QString &path) { return QFileInfo::exists(path); };
 };
 
 } // namespace
@@ -128,6 +148,7 @@ TEST_F(CollectionWindow, IndexesAFolderPickedAndShowsItsFoldersLabelsAndFindings
         picker->accept();
     });
     child<QPushButton>(&w, "btnIndex")->click();
+    loaded(w);
 
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     EXPECT_EQ(child<QLabel>(&w, "lblStatus")->text(),
@@ -162,7 +183,7 @@ TEST_F(CollectionWindow, IndexesAFolderPickedAndShowsItsFoldersLabelsAndFindings
 TEST_F(CollectionWindow, AnswersEachFieldOfTheChooserFromTheIndex)
 {
     TfrmCollection &w = open();
-    w.indexFolder(root());
+    indexed(w);
     sim::resetCallCount();
     const struct {
         const char *field;
@@ -190,7 +211,7 @@ TEST_F(CollectionWindow, AnswersEachFieldOfTheChooserFromTheIndex)
 TEST_F(CollectionWindow, OpenAndDoubleClickHandTheCurrentRowsLabelToTheMainWindow)
 {
     TfrmCollection &w = open();
-    w.indexFolder(root());
+    indexed(w);
     auto *open = child<QPushButton>(&w, "btnOpen");
     open->click();
     EXPECT_TRUE(opened.isEmpty()) << "no row is current";
@@ -216,7 +237,7 @@ TEST_F(CollectionWindow, SaveReportWritesTheHealthCheckAsOneHtmlPage)
     GTEST_SKIP() << "findings written for the Linux spelling of the fixture's paths";
 #endif
     TfrmCollection &w = open();
-    w.indexFolder(root());
+    indexed(w);
     reportName = dir.file(QStringLiteral("health.html"));
     child<QPushButton>(&w, "btnSaveReport")->click();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
@@ -258,7 +279,7 @@ TEST_F(CollectionWindow, StopMidRunKeepsTheLabelsFinishedAndTheWindowAnswersMean
         }
     });
     poll.start();
-    w.indexFolder(root());
+    indexed(w);
     poll.stop();
 
     EXPECT_TRUE(stopSeenEnabled) << "Stop was not reachable, or Index was, during the run";
@@ -275,7 +296,7 @@ TEST_F(CollectionWindow, StopMidRunKeepsTheLabelsFinishedAndTheWindowAnswersMean
 
     // The next run goes on where this one stopped.
     sim::setKnobs({});
-    w.indexFolder(root());
+    indexed(w);
     EXPECT_EQ(child<QLabel>(&w, "lblStatus")->text(),
               QStringLiteral("4 labels found: %1 read (0 refused, 0 failed), %2 unchanged, 0 touched, 0 moved; 0 removed.")
                   .arg(4 - finished)
@@ -289,10 +310,40 @@ TEST_F(CollectionWindow, ADamagedIndexIsNamedAndLeftAsItWas)
     TfrmCollection &w = open();
     const QString refused = child<QLabel>(&w, "lblStatus")->text();
     EXPECT_TRUE(refused.contains(db())) << refused.toStdString();
-    w.indexFolder(root());
+    indexed(w);
     EXPECT_TRUE(child<QLabel>(&w, "lblStatus")->text().contains(db()));
     ask(QStringLiteral("Printer"), QStringLiteral("*"));
     EXPECT_TRUE(child<QLabel>(&w, "lblAnswers")->text().contains(db()));
     EXPECT_EQ(readAll(db()), junk);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// The index is read back on a thread of its own: the window shows at once and
+// says so, closing it meanwhile leaves nothing behind, and a fault in the
+// reading reaches the window's error boundary instead of ending the program.
+TEST_F(CollectionWindow, ReadsTheIndexBesideTheWindowAndReportsWhatGoesWrongThere)
+{
+    {
+        TfrmCollection &w = open();
+        indexed(w);
+    }
+    window.reset();
+
+    TfrmCollection &w = openLoading();
+    EXPECT_TRUE(w.loading());
+    EXPECT_EQ(child<QLabel>(&w, "lblFindings")->text(), QStringLiteral("Reading the index..."));
+    EXPECT_FALSE(child<QPushButton>(&w, "btnSaveReport")->isEnabled()) << "a report before the findings";
+    window.reset(); // closed while it reads
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+
+    TfrmCollection &again = open();
+    EXPECT_EQ(grid("tvLabels")->model()->rowCount(), 4);
+    EXPECT_TRUE(child<QPushButton>(&again, "btnSaveReport")->isEnabled());
+
+    fileExists = [](const QString &) -> bool { throw std::runtime_error("the file check failed"); };
+    again.refresh();
+    loaded(again);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("the file check failed"))) << messages.front().toStdString();
+    EXPECT_EQ(grid("tvLabels")->model()->rowCount(), 0);
 }
