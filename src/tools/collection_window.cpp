@@ -317,12 +317,10 @@ void TfrmCollection::refresh()
         lblStatus->setText(QStringLiteral("No label is indexed yet: \"Index\" reads the labels below a folder."));
         return;
     }
-    loading_ = true;
-    btnSaveReport->setEnabled(false); // the report needs the findings
-    lblFindings->setText(QStringLiteral("Reading the index..."));
+    MachineView machine = setup_.machine(); // here: the platform's services belong to this thread
     // Every label read back and checked takes a while on a large collection
     // (half a second at 10,000 labels): a thread reads, this one shows.
-    loader_ = std::thread([this, number, path = setup_.databasePath, machine = setup_.machine()]() mutable {
+    loader_ = std::thread([this, number, path = setup_.databasePath, machine = std::move(machine)] {
         auto loaded = std::make_shared<Loaded>();
         loaded->number = number;
         try {
@@ -342,6 +340,9 @@ void TfrmCollection::refresh()
         QMetaObject::invokeMethod(
             this, [this, loaded] { runGuarded(this, [&] { showLoaded(*loaded); }); }, Qt::QueuedConnection);
     });
+    loading_ = true;
+    btnSaveReport->setEnabled(false); // the report needs the findings
+    lblFindings->setText(QStringLiteral("Reading the index..."));
 }
 
 void TfrmCollection::showLoaded(Loaded &loaded)
