@@ -84,6 +84,7 @@ protected:
             MachineView machine;
             machine.printers = QStringList{QStringLiteral("TT-4203 Dock 1"), QStringLiteral("Shelf Printer 2")};
             machine.fileExists = fileExists;
+            machine.windowsPaths = windowsPaths;
             return machine;
         };
         setup.reportFileName = [this](QWidget *) { return reportName; };
@@ -125,6 +126,7 @@ protected:
     QStringList opened;
     QString reportName;
     std::function<bool(const QString &)> fileExists = [](const QString &path) { return QFileInfo::exists(path); };
+    bool windowsPaths = false; // as on Linux: the fixture's findings are written for it
 };
 
 } // namespace
@@ -341,6 +343,7 @@ TEST_F(CollectionWindow, ReadsTheIndexBesideTheWindowAndReportsWhatGoesWrongTher
     EXPECT_TRUE(child<QPushButton>(&again, "btnSaveReport")->isEnabled());
 
     fileExists = [](const QString &) -> bool { throw std::runtime_error("the file check failed"); };
+    windowsPaths = QDir::separator() == u'\\'; // so that the labels' files are checked on Windows too
     again.refresh();
     loaded(again);
     ASSERT_EQ(messages.size(), 1);
