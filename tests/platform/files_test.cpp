@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -54,9 +55,11 @@ TEST(Files, RefusesTargetsThatAreNotRegularFiles)
     const QByteArray fifo = QFile::encodeName(dir.file(QStringLiteral("fifo.dot")));
     cases.push_back({dir.file(QStringLiteral("fifo.dot")), ::mkfifo(fifo.constData(), 0666) == 0});
     const QByteArray full = QFile::encodeName(dir.file(QStringLiteral("full")));
-    // Only root may make a device node: as root (as CI runs) the case runs.
+    // Making a device node takes the privilege CI runs with: there the case
+    // runs; where mknod is refused for the lack of it, the FIFO and the socket
+    // stand for it. Any other failure to make it fails the case.
     const bool device = ::mknod(full.constData(), S_IFCHR | 0666, makedev(1, 7)) == 0;
-    if (device || ::geteuid() == 0)
+    if (device || errno != EPERM)
         cases.push_back({dir.file(QStringLiteral("full")), device});
     const QByteArray socketName = QFile::encodeName(dir.file(QStringLiteral("socket.job")));
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -155,10 +158,9 @@ TEST(Files, LinkPlantedBeforeTheRenameIsNotFollowed)
     }
 }
 
-// A save as root kept neither the owner (a label of nobody's became root's,
-// and nobody could no longer read it) nor a second hard link (the twin kept
-// the old contents).
-TEST(Files, ReplacementKeepsOwnerModeAndHardLinks)
+// a.lbl of `owner`, mode 0640, with a second hard link, saved twice by this
+// process: the owner, the mode and (while there is one) the twin are kept.
+static void expectSavesKeepOwnerModeAndHardLinks(uid_t owner, gid_t group)
 {
     test::TempDir dir;
     const QString path = dir.write(QStringLiteral("a.lbl"), "old");
@@ -166,15 +168,7 @@ TEST(Files, ReplacementKeepsOwnerModeAndHardLinks)
     const QByteArray name = QFile::encodeName(path);
     ASSERT_EQ(::link(name.constData(), QFile::encodeName(twin).constData()), 0);
     ASSERT_EQ(::chmod(name.constData(), 0640), 0);
-    uid_t owner = ::geteuid();
-    gid_t group = ::getegid();
-    if (::geteuid() == 0) {
-        const passwd *nobody = ::getpwnam("nobody");
-        ASSERT_NE(nobody, nullptr);
-        owner = nobody->pw_uid;
-        group = nobody->pw_gid;
-        ASSERT_EQ(::chown(name.constData(), owner, group), 0);
-    }
+    ASSERT_EQ(::chown(name.constData(), owner, group), 0);
     struct stat before;
     ASSERT_EQ(::stat(name.constData(), &before), 0);
 
@@ -196,6 +190,27 @@ TEST(Files, ReplacementKeepsOwnerModeAndHardLinks)
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(test::readAll(path), QByteArray("newest"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.lbl")});
+}
+
+// A save as root kept neither the owner (a label of nobody's became root's,
+// and nobody could no longer read it) nor a second hard link (the twin kept
+// the old contents). Root saves a label of nobody's; only root may give a
+// file away, and CI runs as root.
+TEST(Files, ASaveAsRootKeepsAnotherUsersOwnerModeAndHardLinks)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    const passwd *nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    expectSavesKeepOwnerModeAndHardLinks(nobody->pw_uid, nobody->pw_gid);
+}
+
+// The same save by the file's own, unprivileged owner (as root, the case runs as nobody).
+TEST(Files, ASaveByTheOwnerKeepsModeAndHardLinks)
+{
+    if (test::rerunAsUnprivilegedUser())
+        return;
+    expectSavesKeepOwnerModeAndHardLinks(::geteuid(), ::getegid());
 }
 #endif
 
